@@ -1,0 +1,18 @@
+# Common compile settings for every target of the project.
+add_library(savdix_settings INTERFACE)
+target_compile_options(savdix_settings INTERFACE -Wall -Wextra -Wpedantic)
+if(SAVDIX_WERROR)
+  target_compile_options(savdix_settings INTERFACE -Werror)
+endif()
+target_compile_definitions(savdix_settings INTERFACE
+  $<$<CONFIG:Debug>:QT_FORCE_ASSERTS _GLIBCXX_ASSERTIONS>)
+if(SAVDIX_SANITIZE)
+  target_compile_options(savdix_settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(savdix_settings INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Collects the sources of a folder tree so that adding a file needs no edit here.
+function(savdix_collect_sources out_var)
+  file(GLOB_RECURSE _found CONFIGURE_DEPENDS ${ARGN})
+  set(${out_var} ${_found} PARENT_SCOPE)
+endfunction()
