@@ -1,0 +1,148 @@
+#include "catalog_routes.h"
+
+#include "api_error.h"
+#include "json_input.h"
+#include "png_image.h"
+#include "sql_values.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include <map>
+#include <regex>
+
+namespace savdix::backoffice {
+
+using nlohmann::json;
+
+namespace {
+
+const std::string kApi = "/api/v1";
+constexpr int kMaxPerPage = 1000;
+
+bool activeOnlyParam(const std::string& text) {
+    if (text.empty() || text == "false" || text == "0") {
+        return false;
+    }
+    if (text == "true" || text == "1") {
+        return true;
+    }
+    throw ApiError(422, "Query parameter \"active_only\" must be true or false");
+}
+
+json productJson(SQLite::Statement& row) {
+    return {{"id", row.getColumn(0).getString()},
+            {"name", row.getColumn(1).getString()},
+            {"barcode", textOrNull(row.getColumn(2))},
+            {"sku", textOrNull(row.getColumn(3))},
+            {"mxik", textOrNull(row.getColumn(4))},
+            {"unit", row.getColumn(5).getString()},
+            {"is_weighted", row.getColumn(6).getInt() != 0},
+            {"selling_price", row.getColumn(7).getDouble()},
+            {"discount_percent", row.getColumn(8).getDouble()},
+            {"purchase_price", row.getColumn(9).getDouble()},
+            {"vat_rate", row.getColumn(10).getDouble()},
+            {"stock", row.getColumn(11).getDouble()},
+            {"track_stock", row.getColumn(12).getInt() != 0},
+            {"category_id", textOrNull(row.getColumn(13))},
+            {"image_url", textOrNull(row.getColumn(14))},
+            {"is_active", row.getColumn(15).getInt() != 0},
+            {"updated_at", row.getColumn(16).getString()}};
+}
+
+Reply products(ServerContext& context, const Call& call) {
+    const int perPage = queryInt(call.query("per_page"), "per_page", 100, 1, kMaxPerPage);
+    const int page = queryInt(call.query("page"), "page", 1, 1, 100000000);
+    const bool activeOnly = activeOnlyParam(call.query("active_only"));
+    const std::string& tenantId = call.caller().tenantId;
+    return context.db.use([&](SQLite::Database& db) {
+        SQLite::Statement count(db,
+                                "SELECT COUNT(*) FROM products WHERE tenant_id = ? "
+                                "AND (? = 0 OR is_active = 1)");
+        count.bind(1, tenantId);
+        count.bind(2, activeOnly ? 1 : 0);
+        count.executeStep();
+        const int64_t total = count.getColumn(0).getInt64();
+        const int64_t lastPage = std::max<int64_t>(1, (total + perPage - 1) / perPage);
+
+        SQLite::Statement query(
+            db,
+            "SELECT id, name, barcode, sku, mxik, unit, is_weighted, selling_price, "
+            "discount_percent, purchase_price, vat_rate, stock, track_stock, category_id, "
+            "image_url, is_active, updated_at FROM products "
+            "WHERE tenant_id = ? AND (? = 0 OR is_active = 1) ORDER BY seq LIMIT ? OFFSET ?");
+        query.bind(1, tenantId);
+        query.bind(2, activeOnly ? 1 : 0);
+        query.bind(3, perPage);
+        query.bind(4, static_cast<int64_t>(page - 1) * perPage);
+        json data = json::array();
+        while (query.executeStep()) {
+            data.push_back(productJson(query));
+        }
+        return Reply{200,
+                     {{"data", data},
+                      {"meta",
+                       {{"current_page", page},
+                        {"per_page", perPage},
+                        {"total", total},
+                        {"last_page", lastPage}}}},
+                     {},
+                     {}};
+    });
+}
+
+Reply categories(ServerContext& context, const Call& call) {
+    // Column names come from this fixed table, never from the request.
+    static const std::map<std::string, std::string> columns = {
+        {"uz", "name_uz"}, {"uz_cyrl", "name_uz_cyrl"}, {"ru", "name_ru"}, {"en", "name_en"}};
+    std::string lang = call.query("lang");
+    if (lang.empty()) {
+        lang = "uz";
+    }
+    const auto column = columns.find(lang);
+    if (column == columns.end()) {
+        throw ApiError(422, "Query parameter \"lang\" must be uz, uz_cyrl, ru or en");
+    }
+    return context.db.use([&](SQLite::Database& db) {
+        SQLite::Statement query(db, "SELECT id, " + column->second +
+                                        " FROM categories WHERE tenant_id = ? ORDER BY sort_order, id");
+        query.bind(1, call.caller().tenantId);
+        json data = json::array();
+        while (query.executeStep()) {
+            data.push_back({{"id", query.getColumn(0).getString()},
+                            {"name", query.getColumn(1).getString()}});
+        }
+        return Reply{200, {{"data", data}}, {}, {}};
+    });
+}
+
+Reply storedFile(ServerContext& context, const Call& call) {
+    static const std::regex picture(R"(products/([A-Za-z0-9_-]{1,64})\.png)");
+    const std::string path = call.pathParam(0);
+    std::smatch match;
+    if (!std::regex_match(path, match, picture)) {
+        throw ApiError(404, "File not found");
+    }
+    const std::string productId = match[1].str();
+    const bool exists = context.db.use([&](SQLite::Database& db) {
+        SQLite::Statement query(db, "SELECT 1 FROM products WHERE id = ?");
+        query.bind(1, productId);
+        return query.executeStep();
+    });
+    if (!exists) {
+        throw ApiError(404, "File not found");
+    }
+    return Reply{200, {}, productPicturePng(productId), "image/png"};
+}
+
+}  // namespace
+
+void addCatalogRoutes(Router& router, ServerContext& context) {
+    router.get(kApi, "/products", Access::Token,
+               [&context](const Call& call) { return products(context, call); });
+    router.get(kApi, "/categories", Access::Token,
+               [&context](const Call& call) { return categories(context, call); });
+    router.get("", "/storage/{path}", Access::Public,
+               [&context](const Call& call) { return storedFile(context, call); });
+}
+
+}  // namespace savdix::backoffice

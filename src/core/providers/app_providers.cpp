@@ -1,0 +1,27 @@
+#include "core/providers/app_providers.h"
+
+#include <QDir>
+
+#include <stdexcept>
+
+namespace savdix {
+
+const ValueProvider<SecureStore> storageProvider{"storageProvider", [](Ref& ref) {
+    const auto& make = ref.env().makeSecureStore;
+    if (!make) {
+        throw std::logic_error("the environment names no secure store");
+    }
+    return make();
+}};
+
+const ValueProvider<AppDatabase> dbProvider{"dbProvider", [](Ref& ref) {
+    const QString& folder = ref.env().dataDir;
+    return std::make_shared<AppDatabase>(
+        folder.isEmpty() ? QString() : QDir(folder).filePath(AppDatabase::fileName));
+}};
+
+const FlagProvider<bool> lockProvider{"lockProvider", false};
+const FlagProvider<bool> posSidebarProvider{"posSidebarProvider", true};
+const FlagProvider<int> customersDirtyProvider{"customersDirtyProvider", 0};
+
+}  // namespace savdix

@@ -1,0 +1,24 @@
+#include "platform/default_environment.h"
+
+#include "platform/store/auto_secure_store.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace savdix {
+
+AppEnvironment defaultEnvironment() {
+    AppEnvironment env;
+    // Only paths are worked out here; nothing is created or opened before a screen asks.
+    env.dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    env.tempDir = QDir::tempPath();
+    const QString storeFile = env.dataDir.isEmpty()
+                                  ? QString()
+                                  : QDir(env.dataDir).filePath(QStringLiteral("secure_store.json"));
+    env.makeSecureStore = [storeFile] {
+        return std::make_shared<AutoSecureStore>(QStringLiteral("SavdixKassa"), storeFile);
+    };
+    return env;
+}
+
+}  // namespace savdix

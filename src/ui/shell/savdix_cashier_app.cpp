@@ -1,0 +1,53 @@
+#include "ui/shell/savdix_cashier_app.h"
+
+#include "core/auth/auth_providers.h"
+#include "core/providers/app_providers.h"
+#include "savdix/build_config.h"
+#include "ui/auth/login_screen.h"
+#include "ui/auth/pin_lock_screen.h"
+#include "ui/shell/home_scaffold.h"
+
+namespace savdix {
+
+SavdixCashierApp::SavdixCashierApp(ProviderContainer& container, QWidget* parent)
+    : QMainWindow(parent), container_(container) {
+    setObjectName(QStringLiteral("SavdixCashierApp"));
+    setWindowTitle(QString::fromUtf8(build::vendorSite) + QStringLiteral(" Cashier"));
+    resize(1280, 800);
+    container_.listen(authProvider, this, [this] { rebuild(); });
+    container_.listen(lockProvider, this, [this] { rebuild(); });
+    rebuild();
+}
+
+void SavdixCashierApp::rebuild() {
+    const AuthStatus status = container_.read(authProvider)->state().status;
+    const bool locked = container_.read(lockProvider)->state();
+    const ScreenKind wanted = screenFor(status, locked);
+    if (screen_ && wanted == kind_) {
+        return;
+    }
+    kind_ = wanted;
+    QWidget* next = createScreen(wanted);
+    // takeCentralWidget hands the old screen back to us; it goes once the new one is shown.
+    QWidget* previous = centralWidget() ? takeCentralWidget() : nullptr;
+    setCentralWidget(next);
+    screen_ = next;
+    if (previous) {
+        previous->deleteLater();
+    }
+    Q_EMIT screenChanged(wanted);
+}
+
+QWidget* SavdixCashierApp::createScreen(ScreenKind kind) {
+    switch (kind) {
+        case ScreenKind::home:
+            return new HomeScaffold(container_);
+        case ScreenKind::pinLock:
+            return new PinLockScreen(container_);
+        case ScreenKind::login:
+            break;
+    }
+    return new LoginScreen(container_);
+}
+
+}  // namespace savdix

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/providers/provider_container.h"
+#include "platform/store/memory_secure_store.h"
+#include "testkit/fake_clock.h"
+#include "testkit/temp_dir.h"
+
+#include <memory>
+
+namespace savdix::testkit {
+
+// A container as a test wants it: temporary folders, a fake clock and an in-memory store that
+// the test can look into.
+struct TestEnvironment {
+    TempDir dir;
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    std::shared_ptr<MemorySecureStore> store = std::make_shared<MemorySecureStore>();
+
+    AppEnvironment environment() const {
+        AppEnvironment env;
+        env.dataDir = dir.file(QStringLiteral("data"));
+        env.tempDir = dir.file(QStringLiteral("tmp"));
+        env.clock = clock;
+        env.makeSecureStore = [store = store] { return store; };
+        return env;
+    }
+
+    std::unique_ptr<ProviderContainer> makeContainer() const {
+        return std::make_unique<ProviderContainer>(environment());
+    }
+};
+
+}  // namespace savdix::testkit
