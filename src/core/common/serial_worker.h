@@ -98,10 +98,12 @@ private:
 template <typename Fn>
 auto SerialWorker::run(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn&>> {
     using R = std::invoke_result_t<Fn&>;
+    // Named, not a temporary: GCC 12 may destroy temporaries of a co_await expression twice.
+    Awaiter<R> awaiter(this, std::function<R()>(std::move(fn)));
     if constexpr (std::is_void_v<R>) {
-        co_await Awaiter<void>(this, std::function<void()>(std::move(fn)));
+        co_await awaiter;
     } else {
-        co_return co_await Awaiter<R>(this, std::function<R()>(std::move(fn)));
+        co_return co_await awaiter;
     }
 }
 

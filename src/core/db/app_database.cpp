@@ -93,11 +93,11 @@ void AppDatabase::openConnection() {
 }
 
 QCoro::Task<void> AppDatabase::open() {
-    co_await run([](SQLite::Database&) {});
+    return run([](SQLite::Database&) {});
 }
 
 QCoro::Task<std::optional<QString>> AppDatabase::getKv(QString key) {
-    co_return co_await run([key = key.toStdString()](SQLite::Database& db) {
+    return run([key = key.toStdString()](SQLite::Database& db) {
         SQLite::Statement query(db, "SELECT value FROM kv_store WHERE key = ?");
         query.bind(1, key);
         std::optional<QString> value;
@@ -109,7 +109,7 @@ QCoro::Task<std::optional<QString>> AppDatabase::getKv(QString key) {
 }
 
 QCoro::Task<void> AppDatabase::setKv(QString key, QString value) {
-    co_await run([key = key.toStdString(), value = value.toStdString()](SQLite::Database& db) {
+    return run([key = key.toStdString(), value = value.toStdString()](SQLite::Database& db) {
         SQLite::Statement insert(db, "INSERT OR REPLACE INTO kv_store (key, value) VALUES (?, ?)");
         insert.bind(1, key);
         insert.bind(2, value);
@@ -118,7 +118,7 @@ QCoro::Task<void> AppDatabase::setKv(QString key, QString value) {
 }
 
 QCoro::Task<qint64> AppDatabase::nextSequence() {
-    co_return co_await run([](SQLite::Database& db) {
+    return run([](SQLite::Database& db) {
         SQLite::Transaction transaction(db);
         SQLite::Statement select(db, "SELECT value FROM kv_store WHERE key = 'sync_sequence'");
         qint64 current = 0;

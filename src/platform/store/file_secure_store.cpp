@@ -66,7 +66,7 @@ void FileSecureStore::save() {
 }
 
 QCoro::Task<std::optional<QString>> FileSecureStore::read(QString key) {
-    co_return co_await worker_.run([this, key]() -> std::optional<QString> {
+    return worker_.run([this, key]() -> std::optional<QString> {
         const auto& all = values();
         auto it = all.constFind(key);
         return it == all.constEnd() ? std::nullopt : std::optional<QString>(*it);
@@ -74,7 +74,7 @@ QCoro::Task<std::optional<QString>> FileSecureStore::read(QString key) {
 }
 
 QCoro::Task<void> FileSecureStore::write(QString key, QString value) {
-    co_await worker_.run([this, key, value] {
+    return worker_.run([this, key, value] {
         auto& all = values();
         const auto previous = all.value(key);
         const bool had = all.contains(key);
@@ -94,7 +94,7 @@ QCoro::Task<void> FileSecureStore::write(QString key, QString value) {
 }
 
 QCoro::Task<void> FileSecureStore::remove(QString key) {
-    co_await worker_.run([this, key] {
+    return worker_.run([this, key] {
         auto& all = values();
         if (!all.contains(key)) {
             return;
