@@ -1,5 +1,6 @@
 #include "platform/default_environment.h"
 
+#include "platform/net/network_information_source.h"
 #include "platform/store/auto_secure_store.h"
 
 #include <QDir>
@@ -18,6 +19,8 @@ AppEnvironment defaultEnvironment() {
     env.makeSecureStore = [storeFile] {
         return std::make_shared<AutoSecureStore>(QStringLiteral("SavdixKassa"), storeFile);
     };
+    env.makeNetworkManager = &makeDirectNetworkManager;
+    env.makeConnectivitySource = [] { return std::make_unique<NetworkInformationSource>(); };
     return env;
 }
 

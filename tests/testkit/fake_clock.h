@@ -2,6 +2,8 @@
 
 #include "core/common/clock.h"
 
+#include <QTimeZone>
+
 #include <chrono>
 
 namespace savdix::testkit {
@@ -9,7 +11,7 @@ namespace savdix::testkit {
 // A clock that stands still until the test moves it.
 class FakeClock final : public Clock {
 public:
-    explicit FakeClock(QDateTime utcStart = QDateTime(QDate(2026, 3, 14), QTime(9, 30), QTimeZone::UTC))
+    explicit FakeClock(QDateTime utcStart = QDateTime(QDate(2026, 3, 14), QTime(9, 30), QTimeZone::utc()))
         : now_(utcStart) {}
 
     QDateTime utcNow() const override { return now_; }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/common/clock.h"
+#include "core/net/connectivity_source.h"
+#include "core/net/network_manager_factory.h"
 
 #include <QString>
 
@@ -19,6 +21,13 @@ struct AppEnvironment {
     QString tempDir;  // receipt files, downloads
     std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
     std::function<std::shared_ptr<SecureStore>()> makeSecureStore;
+    // Network access managers connect directly unless a test hands in its own.
+    std::function<std::unique_ptr<QNetworkAccessManager>()> makeNetworkManager =
+        &makeDirectNetworkManager;
+    // News of the machine's connection; the default never reports anything.
+    std::function<std::unique_ptr<ConnectivitySource>()> makeConnectivitySource = [] {
+        return std::make_unique<ConnectivitySource>();
+    };
 };
 
 }  // namespace savdix
