@@ -7,6 +7,7 @@
 #ifndef _WIN32
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -125,6 +126,10 @@ public:
 
 private:
     bool process_and_close_socket(socket_t socket) override {
+        // Headers and body go out in separate writes; without this, Nagle's algorithm and the
+        // client's delayed ACK hold every answer back by some 40 ms.
+        const int on = 1;
+        ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         CuttableStream stream(socket);
         currentStream = &stream;
         bool ok = true;
@@ -303,6 +308,7 @@ void ScriptedServer::start(bool tls, const SelfSignedIdentity* identity) {
     httplib::Server& server = *state.server;
     // Qt keeps up to six connections per host open; leave room for several clients.
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    server.set_tcp_nodelay(true);
     const auto serve = [&state](const httplib::Request& request, httplib::Response& response) {
         state.serve(request, response);
     };
