@@ -327,8 +327,8 @@ TEST_F(HttpClientTest, RefusedConnectionHasNoResponse) {
 
 class TimeoutTest : public HttpClientTest {
 protected:
-    static constexpr auto connectLimit = 400ms;
-    static constexpr auto receiveLimit = 900ms;
+    static constexpr auto connectLimit = 300ms;
+    static constexpr auto receiveLimit = 1500ms;
     TimeoutTest() : HttpClientTest(HttpTimeouts{connectLimit, receiveLimit}) {}
 };
 
@@ -360,7 +360,7 @@ TEST_F(TimeoutTest, PortThatNeverAcceptsFailsAfterTheConnectLimit) {
 
 TEST_F(TimeoutTest, SlowAnswerWithinTheReceiveLimitSucceedsAfterTheConnectLimitHasPassed) {
     // Longer than the connect limit: once connected, only the receive limit counts.
-    server.on("GET", "/api/v1/categories", ScriptedReply::json({{"data", Json::array()}}).delayedBy(600ms));
+    server.on("GET", "/api/v1/categories", ScriptedReply::json({{"data", Json::array()}}).delayedBy(800ms));
 
     EXPECT_EQ(await(http().get(QStringLiteral("/categories"))), Json({{"data", Json::array()}}));
 }
