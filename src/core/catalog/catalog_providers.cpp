@@ -1,0 +1,12 @@
+#include "core/catalog/catalog_providers.h"
+
+#include "core/providers/app_providers.h"
+
+namespace savdix {
+
+const ValueProvider<ProductRepository> productRepoProvider{
+    "productRepoProvider", [](Ref& ref) {
+        return std::make_shared<ProductRepository>(ref.read(dbProvider), ref.env().clock);
+    }};
+
+}  // namespace savdix

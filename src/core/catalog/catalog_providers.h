@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/catalog/product_repository.h"
+#include "core/providers/provider_container.h"
+
+namespace savdix {
+
+// The one catalog reader of the process, on the shared database.
+extern const ValueProvider<ProductRepository> productRepoProvider;
+
+}  // namespace savdix

@@ -1,0 +1,226 @@
+#include "core/catalog/product_repository.h"
+
+#include "core/catalog/ranked_search.h"
+#include "core/db/row_json.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include <QRegularExpression>
+
+#include <map>
+#include <string>
+
+namespace savdix {
+
+namespace {
+
+// Rows become records on the worker, so the UI thread only receives finished lists.
+std::vector<Product> readProducts(SQLite::Statement& statement) {
+    std::vector<Product> products;
+    while (statement.executeStep()) {
+        products.push_back(Product::fromMap(rowToJson(statement)));
+    }
+    return products;
+}
+
+std::vector<Product> toProducts(const std::vector<nlohmann::ordered_json>& rows) {
+    std::vector<Product> products;
+    products.reserve(rows.size());
+    for (const auto& row : rows) {
+        products.push_back(Product::fromMap(row));
+    }
+    return products;
+}
+
+std::optional<Product> readFirst(SQLite::Statement& statement) {
+    if (!statement.executeStep()) {
+        return std::nullopt;
+    }
+    return Product::fromMap(rowToJson(statement));
+}
+
+std::vector<Product> allActive(SQLite::Database& db) {
+    SQLite::Statement statement(
+        db, "SELECT * FROM products WHERE is_active = 1 ORDER BY name LIMIT " +
+                std::to_string(ProductRepository::pickerLimit));
+    return readProducts(statement);
+}
+
+qint64 countActive(SQLite::Database& db) {
+    SQLite::Statement statement(db, "SELECT COUNT(*) c FROM products WHERE is_active=1");
+    if (!statement.executeStep() || statement.getColumn(0).isNull()) {
+        return 0;
+    }
+    return statement.getColumn(0).getInt64();
+}
+
+}  // namespace
+
+ProductRepository::ProductRepository(std::shared_ptr<AppDatabase> db, std::shared_ptr<Clock> clock)
+    : db_(std::move(db)), clock_(std::move(clock)) {}
+
+QCoro::Task<std::vector<Product>> ProductRepository::query(std::optional<QString> categoryId,
+                                                           QString stockFilter, QString text) {
+    std::vector<std::string> conditions;
+    std::vector<std::string> arguments;
+    if (categoryId) {
+        conditions.emplace_back("category_id = ?");
+        arguments.push_back(categoryId->toStdString());
+    }
+    const std::string threshold = std::to_string(lowStockThreshold);
+    if (stockFilter == QLatin1String("out")) {
+        conditions.emplace_back("track_stock = 1 AND stock <= 0");
+    } else if (stockFilter == QLatin1String("low")) {
+        conditions.emplace_back("track_stock = 1 AND stock > 0 AND stock <= " + threshold);
+    }
+    const std::string trimmed = text.trimmed().toStdString();
+
+    auto job = [trimmed, conditions, arguments](SQLite::Database& db) {
+        if (!trimmed.empty()) {
+            return toProducts(rankedSearchRows(db, trimmed, listLimit, conditions, arguments));
+        }
+        std::string where = "is_active = 1";
+        for (const auto& condition : conditions) {
+            where += " AND " + condition;
+        }
+        SQLite::Statement statement(db, "SELECT * FROM products WHERE " + where +
+                                            " ORDER BY name LIMIT " + std::to_string(listLimit));
+        int index = 1;
+        for (const auto& argument : arguments) {
+            statement.bind(index++, argument);
+        }
+        return readProducts(statement);
+    };
+    co_return co_await db_->run(std::move(job));
+}
+
+QCoro::Task<std::vector<Product>> ProductRepository::search(QString text) {
+    const std::string trimmed = text.trimmed().toStdString();
+    auto job = [trimmed](SQLite::Database& db) {
+        if (trimmed.empty()) {
+            return allActive(db);
+        }
+        return toProducts(rankedSearchRows(db, trimmed, pickerLimit));
+    };
+    co_return co_await db_->run(std::move(job));
+}
+
+QCoro::Task<std::vector<Product>> ProductRepository::all() {
+    auto job = [](SQLite::Database& db) { return allActive(db); };
+    co_return co_await db_->run(std::move(job));
+}
+
+QCoro::Task<std::optional<Product>> ProductRepository::findByBarcode(QString code) {
+    auto job = [barcode = code.toStdString()](SQLite::Database& db) {
+        SQLite::Statement statement(
+            db, "SELECT * FROM products WHERE barcode = ? AND is_active = 1 LIMIT 1");
+        statement.bind(1, barcode);
+        return readFirst(statement);
+    };
+    co_return co_await db_->run(std::move(job));
+}
+
+QCoro::Task<std::optional<Product>> ProductRepository::findByPlu(QString plu) {
+    static const QRegularExpression leadingZeros(QStringLiteral("^0+"));
+    const std::string code = plu.toStdString();
+    const std::string stripped = QString(plu).remove(leadingZeros).toStdString();
+    auto job = [code, stripped](SQLite::Database& db) {
+        SQLite::Statement statement(
+            db,
+            "SELECT * FROM products WHERE is_active = 1 AND "
+            "(barcode = ? OR barcode = ? OR sku = ? OR sku = ?) LIMIT 1");
+        statement.bind(1, code);
+        statement.bind(2, stripped);
+        statement.bind(3, code);
+        statement.bind(4, stripped);
+        return readFirst(statement);
+    };
+    co_return co_await db_->run(std::move(job));
+}
+
+QCoro::Task<std::vector<CategoryCount>> ProductRepository::categories() {
+    auto job = [](SQLite::Database& db) {
+        std::map<std::string, qint64> counts;
+        SQLite::Statement grouped(db,
+                                  "SELECT category_id, COUNT(*) c FROM products "
+                                  "WHERE is_active=1 GROUP BY category_id");
+        while (grouped.executeStep()) {
+            if (!grouped.getColumn(0).isNull()) {
+                counts[grouped.getColumn(0).getString()] = grouped.getColumn(1).getInt64();
+            }
+        }
+
+        std::vector<CategoryCount> result;
+        result.push_back({std::nullopt, QStringLiteral("Barchasi"), countActive(db)});
+        SQLite::Statement rows(db, "SELECT id, name FROM categories ORDER BY name");
+        while (rows.executeStep()) {
+            const std::string id = rows.getColumn(0).getString();
+            const auto found = counts.find(id);
+            result.push_back({QString::fromStdString(id),
+                              QString::fromStdString(rows.getColumn(1).getString()),
+                              found == counts.end() ? 0 : found->second});
+        }
+        return result;
+    };
+    co_return co_await db_->run(std::move(job));
+}
+
+QCoro::Task<qint64> ProductRepository::count() {
+    auto job = [](SQLite::Database& db) { return countActive(db); };
+    co_return co_await db_->run(std::move(job));
+}
+
+QCoro::Task<std::vector<Product>> ProductRepository::favorites(std::optional<QString> branchId) {
+    std::optional<std::string> branch;
+    if (branchId) {
+        branch = branchId->toStdString();
+    }
+    auto job = [branch](SQLite::Database& db) {
+        std::string sql =
+            "SELECT p.* FROM products p JOIN favorites f ON f.product_id = p.id "
+            "WHERE p.is_active = 1";
+        if (branch) {
+            sql += " AND (f.branch_id = ? OR f.branch_id IS NULL)";
+        }
+        sql += " ORDER BY f.created_at DESC";
+        SQLite::Statement statement(db, sql);
+        if (branch) {
+            statement.bind(1, *branch);
+        }
+        return readProducts(statement);
+    };
+    co_return co_await db_->run(std::move(job));
+}
+
+QCoro::Task<void> ProductRepository::addFavorite(QString productId, std::optional<QString> branchId) {
+    std::optional<std::string> branch;
+    if (branchId) {
+        branch = branchId->toStdString();
+    }
+    const std::string createdAt = clock_->localIsoNow().toStdString();
+    auto job = [id = productId.toStdString(), branch, createdAt](SQLite::Database& db) {
+        SQLite::Statement insert(db,
+                                 "INSERT OR REPLACE INTO favorites (product_id, branch_id, "
+                                 "created_at) VALUES (?, ?, ?)");
+        insert.bind(1, id);
+        if (branch) {
+            insert.bind(2, *branch);
+        } else {
+            insert.bind(2);
+        }
+        insert.bind(3, createdAt);
+        insert.exec();
+    };
+    co_await db_->run(std::move(job));
+}
+
+QCoro::Task<void> ProductRepository::removeFavorite(QString productId) {
+    auto job = [id = productId.toStdString()](SQLite::Database& db) {
+        SQLite::Statement remove(db, "DELETE FROM favorites WHERE product_id = ?");
+        remove.bind(1, id);
+        remove.exec();
+    };
+    co_await db_->run(std::move(job));
+}
+
+}  // namespace savdix

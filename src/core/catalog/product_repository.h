@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/catalog/category_count.h"
+#include "core/common/clock.h"
+#include "core/db/app_database.h"
+#include "core/models/product.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace savdix {
+
+// Every catalog read of the selling screens, and the favorites. Sees active products only.
+// Holds no state besides the database, so calls may overlap; each runs on the database worker.
+class ProductRepository {
+public:
+    static constexpr int listLimit = 300;
+    static constexpr int pickerLimit = 200;
+    // Stock at or below this (and above zero) counts as low, whatever the unit.
+    static constexpr int lowStockThreshold = 5;
+
+    // The clock stamps favorites.
+    ProductRepository(std::shared_ptr<AppDatabase> db, std::shared_ptr<Clock> clock);
+
+    // The cashier's product list. `stockFilter` "out" keeps tracked products at or below zero,
+    // "low" tracked products above zero up to the threshold; any other value keeps all. A
+    // non-blank `text` ranks matches; otherwise by name.
+    QCoro::Task<std::vector<Product>> query(std::optional<QString> categoryId, QString stockFilter,
+                                            QString text);
+    // The favorite picker's list: ranked matches, or `all` for a blank text.
+    QCoro::Task<std::vector<Product>> search(QString text);
+    QCoro::Task<std::vector<Product>> all();
+    // `code` is compared as given; callers trim it.
+    QCoro::Task<std::optional<Product>> findByBarcode(QString code);
+    // A scale's product number, looked up among barcodes and SKUs with and without its leading
+    // zeros ("0042" also finds "42", not the reverse).
+    QCoro::Task<std::optional<Product>> findByPlu(QString plu);
+    // "Barchasi" with the total first, then every category by name with its count (0 too).
+    QCoro::Task<std::vector<CategoryCount>> categories();
+    QCoro::Task<qint64> count();
+    // With a branch: that branch's favorites and the unbranched ones; without: all. Newest first.
+    QCoro::Task<std::vector<Product>> favorites(std::optional<QString> branchId);
+    // A product is a favorite of at most one branch: adding it again moves it.
+    QCoro::Task<void> addFavorite(QString productId, std::optional<QString> branchId);
+    QCoro::Task<void> removeFavorite(QString productId);
+
+private:
+    std::shared_ptr<AppDatabase> db_;
+    std::shared_ptr<Clock> clock_;
+};
+
+}  // namespace savdix
