@@ -27,8 +27,11 @@ std::string toHex(const unsigned char* data, std::size_t size) {
 PasswordHasher::PasswordHasher(HashStrength strength) {
     ensureSodium();
     if (strength == HashStrength::Interactive) {
-        opsLimit_ = crypto_pwhash_OPSLIMIT_INTERACTIVE;
-        memLimit_ = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+        // Argon2id with 2 passes over 19 MiB: the widely recommended minimum for login
+        // hashes (OWASP). libsodium's own "interactive" preset uses 64 MiB, which made the
+        // eight hashes of a demo seed take seconds on a small till PC.
+        opsLimit_ = 2;
+        memLimit_ = 19u * 1024u * 1024u;
     } else {
         opsLimit_ = crypto_pwhash_OPSLIMIT_MIN;
         memLimit_ = crypto_pwhash_MEMLIMIT_MIN;

@@ -4,8 +4,8 @@
 
 namespace savdix::backoffice {
 
-// Argon2id through libsodium's crypto_pwhash_str. The program uses the "interactive" limits
-// (the library's recommendation for logins); tests pick the minimum limits because a seeded
+// Argon2id through libsodium's crypto_pwhash_str. The program uses interactive login limits
+// (see the constructor); tests pick the minimum limits because a seeded
 // data set hashes eight secrets and every sign-in verifies one, and Argon2 at full cost
 // would make each test case take seconds without testing anything more.
 enum class HashStrength { Interactive, Minimum };
