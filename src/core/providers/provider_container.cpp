@@ -36,6 +36,7 @@ void ProviderElement::build() {
     Ref ref(container_, currentBuild_);
     try {
         value_ = override_ ? override_(ref) : provider_.create(ref, *this);
+        provider_.adopt(value_, *this);
     } catch (...) {
         building_ = false;
         tearDown();

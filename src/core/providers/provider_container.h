@@ -32,8 +32,14 @@ public:
 
     const char* name() const { return name_; }
 
-    // Builds the value; may watch other providers through ref and hook the element to it.
+    // Builds the value; may watch other providers through ref.
     virtual std::shared_ptr<void> create(Ref& ref, ProviderElement& element) const = 0;
+    // Hooks a value, built or given as an override, to its element: a notifier's changes
+    // must reach watchers either way.
+    virtual void adopt(const std::shared_ptr<void>& value, ProviderElement& element) const {
+        (void)value;
+        (void)element;
+    }
 
 private:
     const char* name_;
@@ -184,10 +190,9 @@ public:
 
     StateProvider(const char* name, Build build) : ProviderBase(name), build_(std::move(build)) {}
 
-    std::shared_ptr<void> create(Ref& ref, ProviderElement& element) const override {
-        Value notifier = build_(ref);
-        element.follow(notifier.get());
-        return notifier;
+    std::shared_ptr<void> create(Ref& ref, ProviderElement&) const override { return build_(ref); }
+    void adopt(const std::shared_ptr<void>& value, ProviderElement& element) const override {
+        element.follow(static_cast<N*>(value.get()));
     }
 
 private:
@@ -231,11 +236,14 @@ public:
     FutureProvider(const char* name, Build build) : ProviderBase(name), build_(std::move(build)) {}
 
     std::shared_ptr<void> create(Ref& ref, ProviderElement& element) const override {
+        (void)element;
         auto holder = std::make_shared<AsyncHolder<T>>();
-        element.follow(holder.get());
         // A result that arrives after a rebuild lands in a holder nobody has any more.
         detail::settle<T>(holder, build_(ref));
         return holder;
+    }
+    void adopt(const std::shared_ptr<void>& value, ProviderElement& element) const override {
+        element.follow(static_cast<AsyncHolder<T>*>(value.get()));
     }
 
 private:
@@ -254,10 +262,13 @@ public:
     StreamProvider(const char* name, Build build) : ProviderBase(name), build_(std::move(build)) {}
 
     std::shared_ptr<void> create(Ref& ref, ProviderElement& element) const override {
+        (void)element;
         auto holder = std::make_shared<AsyncHolder<T>>();
-        element.follow(holder.get());
         build_(ref, *holder);
         return holder;
+    }
+    void adopt(const std::shared_ptr<void>& value, ProviderElement& element) const override {
+        element.follow(static_cast<AsyncHolder<T>*>(value.get()));
     }
 
 private:
