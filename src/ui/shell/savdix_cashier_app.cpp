@@ -1,11 +1,17 @@
 #include "ui/shell/savdix_cashier_app.h"
 
 #include "core/auth/auth_providers.h"
+#include "core/i18n/i18n_providers.h"
+#include "core/theme/theme_providers.h"
 #include "core/providers/app_providers.h"
 #include "savdix/build_config.h"
 #include "ui/auth/login_screen.h"
 #include "ui/auth/pin_lock_screen.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/retranslatable.h"
 #include "ui/shell/home_scaffold.h"
+
+#include <QApplication>
 
 namespace savdix {
 
@@ -16,7 +22,26 @@ SavdixCashierApp::SavdixCashierApp(ProviderContainer& container, QWidget* parent
     resize(1280, 800);
     container_.listen(authProvider, this, [this] { rebuild(); });
     container_.listen(lockProvider, this, [this] { rebuild(); });
+    // The palette is already that of the starting theme; the controllers are built by the
+    // first screen that asks for them, so nothing touches the store here.
+    container_.listen(themeProvider, this, [] { applyTheme(); });
+    container_.listen(localeProvider, this, [this] { retranslate(); });
+    applyTheme();
     rebuild();
+}
+
+void SavdixCashierApp::applyTheme() {
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        AppTheme::apply(*app);
+    }
+}
+
+void SavdixCashierApp::retranslate() {
+    // The screens stay, with whatever they hold; each fetches its texts again. Sheets and
+    // dialogs are windows of their own.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        retranslateTree(window);
+    }
 }
 
 void SavdixCashierApp::rebuild() {

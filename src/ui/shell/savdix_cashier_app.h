@@ -25,6 +25,10 @@ Q_SIGNALS:
 
 private:
     void rebuild();
+    // Theme: the whole application takes the new palette at once.
+    static void applyTheme();
+    // Language: every open widget that shows translated texts fetches them again.
+    static void retranslate();
     QWidget* createScreen(ScreenKind kind);
 
     ProviderContainer& container_;
