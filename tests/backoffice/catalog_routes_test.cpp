@@ -28,6 +28,25 @@ TEST_F(PagedCatalogTest, PagesCoverEveryProductOnceAndReportTheLastPage) {
     EXPECT_TRUE(get("/products?per_page=100&page=4", token).body["data"].empty());
 }
 
+TEST_F(PagedCatalogTest, JumpingToAPageGivesWhatWalkingToItGives) {
+    const std::string token = login("K001");
+    auto ids = [&](int page) {
+        const Answer answer = get("/products?per_page=40&active_only=true&page=" + std::to_string(page), token);
+        std::vector<std::string> out;
+        for (const json& p : answer.body["data"]) {
+            out.push_back(p["id"]);
+        }
+        return out;
+    };
+    const auto jumped = ids(4);
+    ASSERT_EQ(jumped.size(), 40u);
+    std::vector<std::string> walked;
+    for (int page = 1; page <= 4; ++page) {
+        walked = ids(page);
+    }
+    EXPECT_EQ(walked, jumped);
+}
+
 TEST_F(PagedCatalogTest, ActiveOnlyLeavesInactiveProductsOut) {
     const std::string token = login("K001");
     const Answer all = get("/products?per_page=1000", token);

@@ -66,10 +66,10 @@ TEST_F(FaultInjectionTest, MalformedBodiesAndWildcardRulesAndDelays) {
     EXPECT_TRUE(json::parse(answer->body, nullptr, false).is_discarded()) << answer->body;
 
     FaultRule slow;
-    slow.delay = std::chrono::milliseconds(1500);
+    slow.delay = std::chrono::milliseconds(600);
     server->faults().set("/app/version", slow);  // the route's own rule wins over "*"
     httplib::Client impatient("127.0.0.1", server->port());
-    impatient.set_read_timeout(0, 200'000);
+    impatient.set_read_timeout(0, 100'000);
     EXPECT_FALSE(impatient.Get("/api/v1/app/version"));
 }
 
