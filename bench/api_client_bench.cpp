@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/latency.h"
+
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -25,31 +27,9 @@ const nlohmann::ordered_json shiftAnswer = {
     {"shift", {{"id", 42}, {"opened_at", "2026-03-14T09:30:00.000Z"}, {"opening_cash", 500000.0}}},
     {"summary", {{"sales_count", 17}, {"sales_total", 1834500.0}, {"refunds_total", 0.0}}}};
 
-void reportPercentiles(benchmark::State& state, std::vector<double>& micros) {
-    if (micros.empty()) {
-        return;
-    }
-    std::sort(micros.begin(), micros.end());
-    const auto at = [&](double q) {
-        return micros[std::min(micros.size() - 1, static_cast<size_t>(q * static_cast<double>(micros.size())))];
-    };
-    state.counters["p50_us"] = at(0.50);
-    state.counters["p99_us"] = at(0.99);
-}
-
 template <typename Call>
 void measure(benchmark::State& state, Call call) {
-    std::vector<double> micros;
-    micros.reserve(4096);
-    QElapsedTimer timer;
-    for (auto _ : state) {
-        timer.start();
-        benchmark::DoNotOptimize(call());
-        const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1000.0;
-        state.SetIterationTime(elapsed / 1e6);
-        micros.push_back(elapsed);
-    }
-    reportPercentiles(state, micros);
+    savdix::bench::measureCalls(state, [&](std::size_t) { return call(); });
 }
 
 void BM_ApiClientGetRoundTrip(benchmark::State& state) {

@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/latency.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -66,36 +68,9 @@ Catalog& catalog(std::size_t size) {
     return open.emplace(size, std::move(entry)).first->second;
 }
 
-void reportPercentiles(benchmark::State& state, std::vector<double>& micros) {
-    if (micros.empty()) {
-        return;
-    }
-    std::sort(micros.begin(), micros.end());
-    const auto at = [&](double q) {
-        return micros[std::min(micros.size() - 1,
-                               static_cast<std::size_t>(q * static_cast<double>(micros.size())))];
-    };
-    state.counters["p50_us"] = at(0.50);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["calls"] = static_cast<double>(micros.size());
-}
-
-// Times `call(i)` for iteration i; the result is kept alive so nothing is optimised away.
 template <typename Call>
 void measure(benchmark::State& state, Call call) {
-    std::vector<double> micros;
-    micros.reserve(static_cast<std::size_t>(state.max_iterations));
-    QElapsedTimer timer;
-    std::size_t i = 0;
-    for (auto _ : state) {
-        timer.start();
-        auto result = call(i++);
-        const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1000.0;
-        benchmark::DoNotOptimize(result);
-        state.SetIterationTime(elapsed / 1e6);
-        micros.push_back(elapsed);
-    }
-    reportPercentiles(state, micros);
+    savdix::bench::measureCalls(state, call);
 }
 
 // Barcodes and PLUs of active products spread over the whole catalog, so lookups do not keep

@@ -1,8 +1,16 @@
 # Common compile settings for every target of the project.
 add_library(savdix_settings INTERFACE)
-target_compile_options(savdix_settings INTERFACE -Wall -Wextra -Wpedantic)
-if(SAVDIX_WERROR)
-  target_compile_options(savdix_settings INTERFACE -Werror)
+if(MSVC)
+  # The string tables are UTF-8; MSVC must be told so.
+  target_compile_options(savdix_settings INTERFACE /utf-8 /W4 /permissive- /Zc:__cplusplus)
+  if(SAVDIX_WERROR)
+    target_compile_options(savdix_settings INTERFACE /WX)
+  endif()
+else()
+  target_compile_options(savdix_settings INTERFACE -Wall -Wextra -Wpedantic)
+  if(SAVDIX_WERROR)
+    target_compile_options(savdix_settings INTERFACE -Werror)
+  endif()
 endif()
 target_compile_definitions(savdix_settings INTERFACE
   $<$<CONFIG:Debug>:QT_FORCE_ASSERTS _GLIBCXX_ASSERTIONS>)
