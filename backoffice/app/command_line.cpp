@@ -6,7 +6,8 @@ namespace savdix::backoffice {
 
 namespace {
 
-long long wholeNumber(const std::string& option, const std::string& text, long long min, long long max) {
+long long wholeNumber(const std::string& option, const std::string& text, long long min,
+                      long long max) {
     std::size_t used = 0;
     long long value = min - 1;
     try {
@@ -39,8 +40,8 @@ Usage: savdix-backoffice [options]
   --refresh-ttl SECONDS lifetime of refresh tokens (default 2592000)
   --app-version TEXT    version announced by /app/version (default 1.2.0)
   --app-url URL         installer address announced by /app/version (default empty)
-  --fault ROUTE:SPEC    misbehave on ROUTE ("/sync/push", "/shifts/{id}/close", "*");
-                        SPEC is a comma list of delay=MS, fail=RATE, status=CODE,
+  --fault ROUTE:RULES   misbehave on ROUTE ("/sync/push", "/shifts/{id}/close", "*");
+                        RULES is a comma list of delay=MS, fail=RATE, status=CODE,
                         drop=RATE, malformed=RATE (rates from 0 to 1); repeatable
   --fault-seed N        seed of the fault dice, for repeatable runs
   --help                show this text
@@ -56,7 +57,8 @@ ProgramOptions parseCommandLine(int argc, const char* const argv[]) {
             continue;
         }
         if (i + 1 >= argc) {
-            throw std::invalid_argument(option == "" ? "empty option" : "unknown option or missing value: " + option);
+            throw std::invalid_argument(
+                option == "" ? "empty option" : "unknown option or missing value: " + option);
         }
         const std::string value = argv[++i];
         if (option == "--port") {
@@ -74,9 +76,11 @@ ProgramOptions parseCommandLine(int argc, const char* const argv[]) {
         } else if (option == "--pin") {
             options.seedOptions.pin = value;
         } else if (option == "--token-ttl") {
-            options.server.accessTokenTtl = std::chrono::seconds(wholeNumber(option, value, 1, 315360000));
+            options.server.accessTokenTtl =
+                std::chrono::seconds(wholeNumber(option, value, 1, 315360000));
         } else if (option == "--refresh-ttl") {
-            options.server.refreshTokenTtl = std::chrono::seconds(wholeNumber(option, value, 1, 315360000));
+            options.server.refreshTokenTtl =
+                std::chrono::seconds(wholeNumber(option, value, 1, 315360000));
         } else if (option == "--app-version") {
             options.server.release.version = value;
         } else if (option == "--app-url") {
@@ -84,7 +88,8 @@ ProgramOptions parseCommandLine(int argc, const char* const argv[]) {
         } else if (option == "--fault") {
             options.faults.push_back(parseFaultOption(value));
         } else if (option == "--fault-seed") {
-            options.server.faultSeed = static_cast<unsigned>(wholeNumber(option, value, 0, 4294967295LL));
+            options.server.faultSeed =
+                static_cast<unsigned>(wholeNumber(option, value, 0, 4294967295LL));
         } else {
             throw std::invalid_argument("unknown option: " + option);
         }

@@ -40,8 +40,8 @@ int main(int argc, char* argv[]) {
         }
         if (options.seed) {
             if (server.database().isEmpty()) {
-                const SeedReport report =
-                    seedDemo(server.database(), server.hasher(), server.clock(), options.seedOptions);
+                const SeedReport report = seedDemo(server.database(), server.hasher(),
+                                                   server.clock(), options.seedOptions);
                 std::cout << formatSeedReport(report);
             } else {
                 std::cout << "The data folder already holds a company; --seed is skipped "

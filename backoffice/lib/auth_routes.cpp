@@ -21,8 +21,8 @@ const char* const kWrongLogin = "Login yoki parol notoʻgʻri.";
 const char* const kTooManyAttempts = "Juda koʻp urinish. Birozdan soʻng qayta urinib koʻring.";
 
 bool isDigits(const std::string& text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
 std::string lowered(std::string text) {
@@ -103,7 +103,8 @@ Reply login(ServerContext& context, DecoyHash& decoy, const Call& call) {
     const auto users = context.db.use(
         [&](SQLite::Database& db) { return findUsersByLogin(db, loginCode, tenantId); });
     if (users.size() > 1) {
-        throw ApiError(401, "Bu login bir nechta kompaniyada bor: kompaniya INN raqamini tasdiqlang.");
+        throw ApiError(401,
+                       "Bu login bir nechta kompaniyada bor: kompaniya INN raqamini tasdiqlang.");
     }
     if (users.empty()) {
         decoy.burn(password);
@@ -187,7 +188,8 @@ void addAuthRoutes(Router& router, ServerContext& context) {
         const std::string inn = validInn(parseJsonObject(call.request.body));
         const auto company = findCompany(context, inn);
         if (!company) {
-            return Reply{200, {{"found", false}, {"inn", inn}, {"message", "Kompaniya topilmadi"}}, {}, {}};
+            return Reply{
+                200, {{"found", false}, {"inn", inn}, {"message", "Kompaniya topilmadi"}}, {}, {}};
         }
         return Reply{200,
                      {{"found", true},
@@ -202,8 +204,11 @@ void addAuthRoutes(Router& router, ServerContext& context) {
                 [&context, decoy](const Call& call) { return login(context, *decoy, call); });
 
     router.get(kApi, "/auth/me", Access::Token, [&context](const Call& call) {
-        return Reply{200, context.db.use([&](SQLite::Database& db) { return userJson(db, call.caller()); }),
-                     {}, {}};
+        return Reply{
+            200,
+            context.db.use([&](SQLite::Database& db) { return userJson(db, call.caller()); }),
+            {},
+            {}};
     });
 
     router.post(kApi, "/auth/refresh", Access::Public, [&context](const Call& call) {

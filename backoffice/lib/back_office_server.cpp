@@ -20,12 +20,18 @@ constexpr std::chrono::seconds kFailedAttemptWindow{300};
 
 std::string statusText(int status) {
     switch (status) {
-        case 400: return "Bad request";
-        case 404: return "Not found";
-        case 405: return "Method not allowed";
-        case 413: return "Request body too large";
-        case 414: return "Request address too long";
-        default: return "Request failed";
+        case 400:
+            return "Bad request";
+        case 404:
+            return "Not found";
+        case 405:
+            return "Method not allowed";
+        case 413:
+            return "Request body too large";
+        case 414:
+            return "Request address too long";
+        default:
+            return "Request failed";
     }
 }
 
@@ -42,7 +48,9 @@ BackOfficeServer::BackOfficeServer(ServerOptions options)
     configureHttp();
 }
 
-BackOfficeServer::~BackOfficeServer() { stop(); }
+BackOfficeServer::~BackOfficeServer() {
+    stop();
+}
 
 void BackOfficeServer::configureHttp() {
     // A till pushing batch after batch must not wait for Nagle's algorithm; accepted

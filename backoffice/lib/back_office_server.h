@@ -21,7 +21,7 @@ class Router;
 
 struct ServerOptions {
     std::string host = "127.0.0.1";
-    int port = 8765;  // 0: any free port (tests)
+    int port = 8765;         // 0: any free port (tests)
     std::string dataFolder;  // empty: in memory
     std::chrono::seconds accessTokenTtl{12 * 3600};
     std::chrono::seconds refreshTokenTtl{30 * 24 * 3600};

@@ -69,7 +69,8 @@ Reply products(ServerContext& context, PageCursorCache& cursors, const Call& cal
     return context.db.use([&](SQLite::Database& db) {
         auto total = cursors.total(tenantId, activeOnly);
         if (!total) {
-            SQLite::Statement count(db, "SELECT COUNT(*) FROM products " + productFilter(activeOnly));
+            SQLite::Statement count(db,
+                                    "SELECT COUNT(*) FROM products " + productFilter(activeOnly));
             count.bind(1, tenantId);
             count.executeStep();
             total = count.getColumn(0).getInt64();
@@ -124,13 +125,14 @@ Reply categories(ServerContext& context, const Call& call) {
         throw ApiError(422, "Query parameter \"lang\" must be uz, uz_cyrl, ru or en");
     }
     return context.db.use([&](SQLite::Database& db) {
-        SQLite::Statement query(db, "SELECT id, " + column->second +
-                                        " FROM categories WHERE tenant_id = ? ORDER BY sort_order, id");
+        SQLite::Statement query(db,
+                                "SELECT id, " + column->second +
+                                    " FROM categories WHERE tenant_id = ? ORDER BY sort_order, id");
         query.bind(1, call.caller().tenantId);
         json data = json::array();
         while (query.executeStep()) {
-            data.push_back({{"id", query.getColumn(0).getString()},
-                            {"name", query.getColumn(1).getString()}});
+            data.push_back(
+                {{"id", query.getColumn(0).getString()}, {"name", query.getColumn(1).getString()}});
         }
         return Reply{200, {{"data", data}}, {}, {}};
     });
@@ -159,9 +161,8 @@ Reply storedFile(ServerContext& context, const Call& call) {
 
 void addCatalogRoutes(Router& router, ServerContext& context) {
     auto cursors = std::make_shared<PageCursorCache>();
-    router.get(kApi, "/products", Access::Token, [&context, cursors](const Call& call) {
-        return products(context, *cursors, call);
-    });
+    router.get(kApi, "/products", Access::Token,
+               [&context, cursors](const Call& call) { return products(context, *cursors, call); });
     router.get(kApi, "/categories", Access::Token,
                [&context](const Call& call) { return categories(context, call); });
     router.get("", "/storage/{path}", Access::Public,

@@ -48,7 +48,8 @@ int findAcceptedSocket(const std::string& localAddr, int localPort, const std::s
             getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) {
             continue;
         }
-        if (sameEndpoint(local, localAddr, localPort) && sameEndpoint(peer, remoteAddr, remotePort)) {
+        if (sameEndpoint(local, localAddr, localPort) &&
+            sameEndpoint(peer, remoteAddr, remotePort)) {
             return fd;
         }
     }

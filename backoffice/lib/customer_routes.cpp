@@ -12,10 +12,11 @@ void addCustomerRoutes(Router& router, ServerContext& context) {
     router.get("/api/v1", "/customers", Access::Token, [&context](const Call& call) {
         const std::string branchId = call.query("branch_id");
         return context.db.use([&](SQLite::Database& db) {
-            SQLite::Statement query(db,
-                                    "SELECT id, name, phone, card_code, branch_id, debt_balance, updated_at "
-                                    "FROM customers WHERE tenant_id = ? AND (? = '' OR branch_id = ?) "
-                                    "ORDER BY name, id");
+            SQLite::Statement query(
+                db,
+                "SELECT id, name, phone, card_code, branch_id, debt_balance, updated_at "
+                "FROM customers WHERE tenant_id = ? AND (? = '' OR branch_id = ?) "
+                "ORDER BY name, id");
             query.bind(1, call.caller().tenantId);
             query.bind(2, branchId);
             query.bind(3, branchId);

@@ -30,7 +30,8 @@ struct AccountPlan {
     int terminal;  // index into the terminals, -1 for none
 };
 
-void insertRow(SQLite::Database& db, const std::string& sql, const std::vector<std::string>& values) {
+void insertRow(SQLite::Database& db, const std::string& sql,
+               const std::vector<std::string>& values) {
     SQLite::Statement statement(db, sql);
     for (std::size_t i = 0; i < values.size(); ++i) {
         statement.bind(static_cast<int>(i + 1), values[i]);
@@ -57,7 +58,8 @@ std::optional<std::size_t> parseSeedKind(const std::string& text) {
     if (text.rfind(prefix, 0) == 0) {
         const std::string digits = text.substr(prefix.size());
         if (!digits.empty() && digits.size() <= 8 &&
-            std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); })) {
+            std::all_of(digits.begin(), digits.end(),
+                        [](unsigned char c) { return std::isdigit(c); })) {
             const std::size_t n = std::stoul(digits);
             if (n >= 1 && n <= kMaxGeneratedProducts) {
                 return n;
@@ -139,10 +141,11 @@ SeedReport seedDemo(Database& database, const PasswordHasher& hasher, const Cloc
         }
         for (std::size_t i = 0; i < plan.size(); ++i) {
             const AccountPlan& account = plan[i];
-            SQLite::Statement user(db,
-                                   "INSERT INTO users (id, tenant_id, branch_id, terminal_id, name, "
-                                   "login_code, role, can_use_till, password_hash, pin_hash) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            SQLite::Statement user(
+                db,
+                "INSERT INTO users (id, tenant_id, branch_id, terminal_id, name, "
+                "login_code, role, can_use_till, password_hash, pin_hash) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             user.bind(1, newUuid());
             user.bind(2, tenantId);
             user.bind(3, branchIds[static_cast<std::size_t>(account.branch)]);
@@ -162,9 +165,10 @@ SeedReport seedDemo(Database& database, const PasswordHasher& hasher, const Cloc
 
         report.products = seedCatalog(db, tenantId, options.generatedProducts, now);
 
-        SQLite::Statement customer(db,
-                                   "INSERT INTO customers (id, tenant_id, name, phone, card_code, branch_id, "
-                                   "debt_balance, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        SQLite::Statement customer(
+            db,
+            "INSERT INTO customers (id, tenant_id, name, phone, card_code, branch_id, "
+            "debt_balance, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
         const auto& names = demoCustomerNames();
         for (std::size_t i = 0; i < names.size(); ++i) {
             customer.reset();
@@ -195,14 +199,15 @@ std::string formatSeedReport(const SeedReport& report) {
     out << report.company << ", INN " << report.inn << ": " << report.products << " products, "
         << report.customers << " customers\n";
     char line[200];
-    std::snprintf(line, sizeof line, "  %-6s %-17s %-8s %-18s %-8s %-12s %s\n", "Login", "Name", "Role",
-                  "Branch", "Terminal", "Password", "PIN");
+    std::snprintf(line, sizeof line, "  %-6s %-17s %-8s %-18s %-8s %-12s %s\n", "Login", "Name",
+                  "Role", "Branch", "Terminal", "Password", "PIN");
     out << line;
     for (const auto& a : report.accounts) {
         const std::string role = a.tillAccess ? a.role : a.role + "*";
-        std::snprintf(line, sizeof line, "  %-6s %-17s %-8s %-18s %-8s %-12s %s\n", a.loginCode.c_str(),
-                      a.name.c_str(), role.c_str(), a.branch.c_str(),
-                      a.terminal.empty() ? "-" : a.terminal.c_str(), a.password.c_str(), a.pin.c_str());
+        std::snprintf(line, sizeof line, "  %-6s %-17s %-8s %-18s %-8s %-12s %s\n",
+                      a.loginCode.c_str(), a.name.c_str(), role.c_str(), a.branch.c_str(),
+                      a.terminal.empty() ? "-" : a.terminal.c_str(), a.password.c_str(),
+                      a.pin.c_str());
         out << line;
     }
     out << "  (* no till access: signing in is refused with 403)\n";

@@ -26,8 +26,8 @@ std::string ean13(const std::string& prefix, uint64_t number) {
 }
 
 bool isValidEan13(const std::string& code) {
-    if (code.size() != 13 ||
-        !std::all_of(code.begin(), code.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
+    if (code.size() != 13 || !std::all_of(code.begin(), code.end(),
+                                          [](unsigned char c) { return std::isdigit(c) != 0; })) {
         return false;
     }
     return ean13CheckDigit(code) == code[12] - '0';

@@ -154,9 +154,10 @@ void EventApplier::applySale(const json& p) {
     sale.bind(15, now_);
     sale.exec();
 
-    SQLite::Statement line(db_,
-                           "INSERT INTO sale_items (id, sale_id, product_id, name, barcode, quantity, "
-                           "unit_price, discount, vat_amount, line_total) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    SQLite::Statement line(
+        db_,
+        "INSERT INTO sale_items (id, sale_id, product_id, name, barcode, quantity, "
+        "unit_price, discount, vat_amount, line_total) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     // Only tracked products of this company move; a product deleted since the sale is skipped.
     SQLite::Statement stock(db_,
                             "UPDATE products SET stock = stock + ?, updated_at = ? "
@@ -184,9 +185,10 @@ void EventApplier::applySale(const json& p) {
         stock.exec();
     }
 
-    SQLite::Statement pay(db_,
-                          "INSERT INTO payments (id, sale_id, method, amount, tendered, change, provider) "
-                          "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    SQLite::Statement pay(
+        db_,
+        "INSERT INTO payments (id, sale_id, method, amount, tendered, change, provider) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)");
     for (const json& payment : payments) {
         pay.reset();
         pay.bind(1, payment["id"].get<std::string>());
@@ -200,9 +202,10 @@ void EventApplier::applySale(const json& p) {
     }
 
     if (credit > 0) {
-        SQLite::Statement debt(db_,
-                               "UPDATE customers SET debt_balance = debt_balance + ?, updated_at = ? "
-                               "WHERE id = ? AND tenant_id = ?");
+        SQLite::Statement debt(
+            db_,
+            "UPDATE customers SET debt_balance = debt_balance + ?, updated_at = ? "
+            "WHERE id = ? AND tenant_id = ?");
         debt.bind(1, credit);
         debt.bind(2, now_);
         debt.bind(3, *customerId);
@@ -212,7 +215,8 @@ void EventApplier::applySale(const json& p) {
 }
 
 void EventApplier::checkRefundQuantities(const std::string& refundOf, const json& items) {
-    SQLite::Statement original(db_, "SELECT 1 FROM sales WHERE id = ? AND tenant_id = ? AND type = 'sale'");
+    SQLite::Statement original(
+        db_, "SELECT 1 FROM sales WHERE id = ? AND tenant_id = ? AND type = 'sale'");
     original.bind(1, refundOf);
     original.bind(2, user_.tenantId);
     if (!original.executeStep()) {
@@ -220,7 +224,9 @@ void EventApplier::checkRefundQuantities(const std::string& refundOf, const json
     }
     // Per product: what was sold, minus what earlier refunds already returned.
     std::map<std::string, double> returnable;
-    SQLite::Statement sold(db_, "SELECT product_id, SUM(quantity) FROM sale_items WHERE sale_id = ? GROUP BY product_id");
+    SQLite::Statement sold(
+        db_,
+        "SELECT product_id, SUM(quantity) FROM sale_items WHERE sale_id = ? GROUP BY product_id");
     sold.bind(1, refundOf);
     while (sold.executeStep()) {
         returnable[sold.getColumn(0).getString()] += sold.getColumn(1).getDouble();
@@ -257,11 +263,12 @@ void EventApplier::applyCustomer(const json& p) {
         throw EventRejected("customer id " + id + " is taken");
     }
     // A repeated customer (same id, new event) updates the contact data but never the debt.
-    SQLite::Statement upsert(db_,
-                             "INSERT INTO customers (id, tenant_id, name, phone, branch_id, "
-                             "debt_balance, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 0, ?, ?) "
-                             "ON CONFLICT(id) DO UPDATE SET name = excluded.name, phone = excluded.phone, "
-                             "branch_id = excluded.branch_id, updated_at = excluded.updated_at");
+    SQLite::Statement upsert(
+        db_,
+        "INSERT INTO customers (id, tenant_id, name, phone, branch_id, "
+        "debt_balance, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 0, ?, ?) "
+        "ON CONFLICT(id) DO UPDATE SET name = excluded.name, phone = excluded.phone, "
+        "branch_id = excluded.branch_id, updated_at = excluded.updated_at");
     upsert.bind(1, id);
     upsert.bind(2, user_.tenantId);
     upsert.bind(3, name);
@@ -283,9 +290,10 @@ void EventApplier::applyCustomerPayment(const json& p) {
     if (!customerExists(customerId)) {
         throw EventRejected("unknown customer " + customerId);
     }
-    SQLite::Statement insert(db_,
-                             "INSERT INTO customer_payments (id, customer_id, amount, method, branch_id, paid_at) "
-                             "VALUES (?, ?, ?, ?, ?, ?)");
+    SQLite::Statement insert(
+        db_,
+        "INSERT INTO customer_payments (id, customer_id, amount, method, branch_id, paid_at) "
+        "VALUES (?, ?, ?, ?, ?, ?)");
     insert.bind(1, id);
     insert.bind(2, customerId);
     insert.bind(3, amount);
@@ -293,9 +301,10 @@ void EventApplier::applyCustomerPayment(const json& p) {
     bindText(insert, 5, optionalString(p, "branch_id"));
     insert.bind(6, optionalString(p, "paid_at").value_or(now_));
     insert.exec();
-    SQLite::Statement debt(db_,
-                           "UPDATE customers SET debt_balance = MAX(debt_balance - ?, 0), updated_at = ? "
-                           "WHERE id = ? AND tenant_id = ?");
+    SQLite::Statement debt(
+        db_,
+        "UPDATE customers SET debt_balance = MAX(debt_balance - ?, 0), updated_at = ? "
+        "WHERE id = ? AND tenant_id = ?");
     debt.bind(1, amount);
     debt.bind(2, now_);
     debt.bind(3, customerId);

@@ -82,7 +82,8 @@ int parseWhole(const std::string& key, const std::string& value, int min, int ma
 std::pair<std::string, FaultRule> parseFaultOption(const std::string& text) {
     const auto colon = text.find(':');
     if (colon == std::string::npos || colon == 0) {
-        throw std::invalid_argument("a fault is written ROUTE:key=value,... (got \"" + text + "\")");
+        throw std::invalid_argument("a fault is written ROUTE:key=value,... (got \"" + text +
+                                    "\")");
     }
     std::string route = text.substr(0, colon);
     FaultRule rule;

@@ -93,8 +93,9 @@ int queryInt(const std::string& text, const char* name, int fallback, int min, i
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < min || value > max) {
-        throw ApiError(422, std::string("Query parameter \"") + name + "\" must be a whole number from " +
-                                std::to_string(min) + " to " + std::to_string(max));
+        throw ApiError(422, std::string("Query parameter \"") + name +
+                                "\" must be a whole number from " + std::to_string(min) + " to " +
+                                std::to_string(max));
     }
     return value;
 }

@@ -2,8 +2,8 @@
 
 namespace savdix::backoffice {
 
-std::optional<int64_t> PageCursorCache::endOf(const std::string& tenant, bool activeOnly, int perPage,
-                                              int page) {
+std::optional<int64_t> PageCursorCache::endOf(const std::string& tenant, bool activeOnly,
+                                              int perPage, int page) {
     std::lock_guard lock(mutex_);
     const auto it = ends_.find({tenant, activeOnly, perPage, page});
     if (it == ends_.end()) {

@@ -19,7 +19,8 @@ public:
     using Key = std::tuple<std::string, bool, int, int>;  // tenant, active only, per page, page
 
     std::optional<int64_t> endOf(const std::string& tenant, bool activeOnly, int perPage, int page);
-    void remember(const std::string& tenant, bool activeOnly, int perPage, int page, int64_t lastSeq);
+    void remember(const std::string& tenant, bool activeOnly, int perPage, int page,
+                  int64_t lastSeq);
 
     std::optional<int64_t> total(const std::string& tenant, bool activeOnly);
     void rememberTotal(const std::string& tenant, bool activeOnly, int64_t total);

@@ -96,9 +96,10 @@ ProductRow serviceRow(std::size_t index) {
 
 std::size_t seedCatalog(SQLite::Database& db, const std::string& tenantId,
                         std::optional<std::size_t> count, const std::string& now) {
-    SQLite::Statement category(db,
-                               "INSERT INTO categories (id, tenant_id, name_uz, name_uz_cyrl, name_ru, "
-                               "name_en, sort_order) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    SQLite::Statement category(
+        db,
+        "INSERT INTO categories (id, tenant_id, name_uz, name_uz_cyrl, name_ru, "
+        "name_en, sort_order) VALUES (?, ?, ?, ?, ?, ?, ?)");
     int order = 0;
     for (const auto& c : demoCategories()) {
         category.reset();
@@ -140,7 +141,8 @@ std::size_t seedCatalog(SQLite::Database& db, const std::string& tenantId,
             row = packagedRow(i - fixed);
         }
         const int roll = percent(random);
-        double stock = row.weighted ? 5.0 + percent(random) * 0.75 : static_cast<double>(percent(random) * 2);
+        double stock =
+            row.weighted ? 5.0 + percent(random) * 0.75 : static_cast<double>(percent(random) * 2);
         if (roll < 4) {
             stock = 0;  // sold out
         }
@@ -156,9 +158,16 @@ std::size_t seedCatalog(SQLite::Database& db, const std::string& tenantId,
         insert.bind(2, id);
         insert.bind(3, tenantId);
         insert.bind(4, row.name);
-        if (row.barcode) insert.bind(5, *row.barcode); else insert.bind(5);
-        if (row.sku) insert.bind(6, *row.sku); else insert.bind(6);
-        insert.bind(7, "0" + std::to_string(2000000000000000LL + static_cast<long long>(i) * 7919 % 1000000000000LL));
+        if (row.barcode)
+            insert.bind(5, *row.barcode);
+        else
+            insert.bind(5);
+        if (row.sku)
+            insert.bind(6, *row.sku);
+        else
+            insert.bind(6);
+        insert.bind(7, "0" + std::to_string(2000000000000000LL +
+                                            static_cast<long long>(i) * 7919 % 1000000000000LL));
         insert.bind(8, row.unit);
         insert.bind(9, row.weighted ? 1 : 0);
         insert.bind(10, row.price);

@@ -64,7 +64,8 @@ Reply Router::run(const httplib::Request& request, Access access, const RouteHan
         if (access == Access::Token) {
             const auto userId = tokens_.userForAccessToken(bearerToken(request));
             if (userId) {
-                call.user = db_.use([&](SQLite::Database& db) { return findUserById(db, *userId); });
+                call.user =
+                    db_.use([&](SQLite::Database& db) { return findUserById(db, *userId); });
             }
             if (!call.user) {
                 return message(401, "Unauthenticated.");

@@ -46,8 +46,10 @@ public:
 
     // `route` is the path template with {name} placeholders, e.g. "/shifts/{id}/close";
     // `base` is put in front of it ("/api/v1" for the API, "" for stored files).
-    void get(const std::string& base, const std::string& route, Access access, RouteHandler handler);
-    void post(const std::string& base, const std::string& route, Access access, RouteHandler handler);
+    void get(const std::string& base, const std::string& route, Access access,
+             RouteHandler handler);
+    void post(const std::string& base, const std::string& route, Access access,
+              RouteHandler handler);
 
 private:
     httplib::Server::Handler wrap(const std::string& route, Access access, RouteHandler handler);

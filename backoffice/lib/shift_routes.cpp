@@ -21,15 +21,16 @@ constexpr const char* kShiftColumns =
     "closed_at FROM shifts ";
 
 json shiftJson(SQLite::Statement& row) {
-    return {{"id", row.getColumn(0).getString()},
-            {"branch_id", row.getColumn(1).getString()},
-            {"terminal_id", row.getColumn(2).getString()},
-            {"user_id", row.getColumn(3).getString()},
-            {"opening_cash", row.getColumn(4).getDouble()},
-            {"counted_cash", row.getColumn(5).isNull() ? json() : json(row.getColumn(5).getDouble())},
-            {"status", row.getColumn(6).getString()},
-            {"opened_at", row.getColumn(7).getString()},
-            {"closed_at", textOrNull(row.getColumn(8))}};
+    return {
+        {"id", row.getColumn(0).getString()},
+        {"branch_id", row.getColumn(1).getString()},
+        {"terminal_id", row.getColumn(2).getString()},
+        {"user_id", row.getColumn(3).getString()},
+        {"opening_cash", row.getColumn(4).getDouble()},
+        {"counted_cash", row.getColumn(5).isNull() ? json() : json(row.getColumn(5).getDouble())},
+        {"status", row.getColumn(6).getString()},
+        {"opened_at", row.getColumn(7).getString()},
+        {"closed_at", textOrNull(row.getColumn(8))}};
 }
 
 std::optional<json> loadShift(SQLite::Database& db, const std::string& sql, const std::string& a,
@@ -45,8 +46,10 @@ std::optional<json> loadShift(SQLite::Database& db, const std::string& sql, cons
 
 // A cashier's shift: the one they opened and have not closed yet.
 std::optional<json> openShiftOf(SQLite::Database& db, const UserRecord& user) {
-    return loadShift(db, "WHERE user_id = ? AND tenant_id = ? AND status = 'open' ORDER BY opened_at DESC LIMIT 1",
-                     user.id, user.tenantId);
+    return loadShift(
+        db,
+        "WHERE user_id = ? AND tenant_id = ? AND status = 'open' ORDER BY opened_at DESC LIMIT 1",
+        user.id, user.tenantId);
 }
 
 Reply current(ServerContext& context, const Call& call) {
@@ -74,9 +77,10 @@ Reply open(ServerContext& context, const Call& call) {
     }
     return context.db.use([&](SQLite::Database& db) {
         SQLite::Transaction tx(db);
-        SQLite::Statement terminal(db,
-                                   "SELECT 1 FROM terminals t JOIN branches b ON b.id = t.branch_id "
-                                   "WHERE t.id = ? AND t.branch_id = ? AND b.tenant_id = ? AND t.is_active = 1");
+        SQLite::Statement terminal(
+            db,
+            "SELECT 1 FROM terminals t JOIN branches b ON b.id = t.branch_id "
+            "WHERE t.id = ? AND t.branch_id = ? AND b.tenant_id = ? AND t.is_active = 1");
         terminal.bind(1, terminalId);
         terminal.bind(2, branchId);
         terminal.bind(3, user.tenantId);
@@ -91,9 +95,10 @@ Reply open(ServerContext& context, const Call& call) {
             throw ApiError(409, "Bu terminalda boshqa kassirning smenasi ochiq.");
         }
         const std::string id = newUuid();
-        SQLite::Statement insert(db,
-                                 "INSERT INTO shifts (id, tenant_id, branch_id, terminal_id, user_id, "
-                                 "opening_cash, status, opened_at) VALUES (?, ?, ?, ?, ?, ?, 'open', ?)");
+        SQLite::Statement insert(
+            db,
+            "INSERT INTO shifts (id, tenant_id, branch_id, terminal_id, user_id, "
+            "opening_cash, status, opened_at) VALUES (?, ?, ?, ?, ?, ?, 'open', ?)");
         insert.bind(1, id);
         insert.bind(2, user.tenantId);
         insert.bind(3, branchId);
@@ -103,7 +108,11 @@ Reply open(ServerContext& context, const Call& call) {
         insert.bind(7, isoUtc(context.clock()));
         insert.exec();
         tx.commit();
-        return Reply{201, {{"shift", *loadShift(db, "WHERE id = ? AND tenant_id = ?", id, user.tenantId)}}, {}, {}};
+        return Reply{
+            201,
+            {{"shift", *loadShift(db, "WHERE id = ? AND tenant_id = ?", id, user.tenantId)}},
+            {},
+            {}};
     });
 }
 
@@ -127,9 +136,10 @@ Reply close(ServerContext& context, const Call& call) {
         if ((*shift)["user_id"] != user.id) {
             throw ApiError(403, "Smenani uni ochgan kassir yopadi.");
         }
-        SQLite::Statement update(db,
-                                 "UPDATE shifts SET status = 'closed', counted_cash = ?, closed_at = ? "
-                                 "WHERE id = ?");
+        SQLite::Statement update(
+            db,
+            "UPDATE shifts SET status = 'closed', counted_cash = ?, closed_at = ? "
+            "WHERE id = ?");
         update.bind(1, countedCash);
         update.bind(2, isoUtc(context.clock()));
         update.bind(3, shiftId);
@@ -138,11 +148,12 @@ Reply close(ServerContext& context, const Call& call) {
         summary["counted_cash"] = countedCash;
         summary["difference"] = countedCash - summary["expected_cash"].get<double>();
         tx.commit();
-        return Reply{200,
-                     {{"shift", *loadShift(db, "WHERE id = ? AND tenant_id = ?", shiftId, user.tenantId)},
-                      {"summary", summary}},
-                     {},
-                     {}};
+        return Reply{
+            200,
+            {{"shift", *loadShift(db, "WHERE id = ? AND tenant_id = ?", shiftId, user.tenantId)},
+             {"summary", summary}},
+            {},
+            {}};
     });
 }
 

@@ -20,27 +20,29 @@ nlohmann::json shiftSummary(SQLite::Database& db, const std::string& shiftId, do
     const auto [salesCount, totalSales] = countType("sale");
     const auto [refundCount, refundTotal] = countType("refund");
 
-    SQLite::Statement methods(db,
-                              "SELECT p.method, COALESCE(SUM(p.amount), 0) FROM payments p "
-                              "JOIN sales s ON s.id = p.sale_id "
-                              "WHERE s.shift_id = ? AND s.type = 'sale' GROUP BY p.method ORDER BY p.method");
+    SQLite::Statement methods(
+        db,
+        "SELECT p.method, COALESCE(SUM(p.amount), 0) FROM payments p "
+        "JOIN sales s ON s.id = p.sale_id "
+        "WHERE s.shift_id = ? AND s.type = 'sale' GROUP BY p.method ORDER BY p.method");
     methods.bind(1, shiftId);
     json byPayment = json::object();
     while (methods.executeStep()) {
         byPayment[methods.getColumn(0).getString()] = methods.getColumn(1).getDouble();
     }
 
-    SQLite::Statement cash(db,
-                           "SELECT COALESCE(SUM(CASE WHEN s.type = 'refund' THEN -p.amount "
-                           "ELSE p.amount END), 0) FROM payments p JOIN sales s ON s.id = p.sale_id "
-                           "WHERE s.shift_id = ? AND p.method = 'cash'");
+    SQLite::Statement cash(
+        db,
+        "SELECT COALESCE(SUM(CASE WHEN s.type = 'refund' THEN -p.amount "
+        "ELSE p.amount END), 0) FROM payments p JOIN sales s ON s.id = p.sale_id "
+        "WHERE s.shift_id = ? AND p.method = 'cash'");
     cash.bind(1, shiftId);
     cash.executeStep();
     const double netCash = cash.getColumn(0).getDouble();
 
-    return {{"sales_count", salesCount},     {"total_sales", totalSales},
-            {"refund_count", refundCount},   {"refund_total", refundTotal},
-            {"cash_sales", netCash},         {"expected_cash", openingCash + netCash},
+    return {{"sales_count", salesCount},   {"total_sales", totalSales},
+            {"refund_count", refundCount}, {"refund_total", refundTotal},
+            {"cash_sales", netCash},       {"expected_cash", openingCash + netCash},
             {"by_payment", byPayment}};
 }
 

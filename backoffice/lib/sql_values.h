@@ -16,7 +16,8 @@ inline std::optional<std::string> optionalText(const SQLite::Column& column) {
     return column.getString();
 }
 
-inline void bindText(SQLite::Statement& statement, int index, const std::optional<std::string>& value) {
+inline void bindText(SQLite::Statement& statement, int index,
+                     const std::optional<std::string>& value) {
     if (value) {
         statement.bind(index, *value);
     } else {

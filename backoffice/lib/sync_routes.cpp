@@ -19,7 +19,8 @@ const std::string kApi = "/api/v1";
 constexpr std::size_t kMaxEvents = 500;
 
 json result(const json& uid, const char* status, const std::string& error = {}) {
-    return {{"event_uid", uid}, {"status", status}, {"error", error.empty() ? json() : json(error)}};
+    return {
+        {"event_uid", uid}, {"status", status}, {"error", error.empty() ? json() : json(error)}};
 }
 
 bool alreadyHeld(SQLite::Database& db, const std::string& uid) {
@@ -96,9 +97,10 @@ Reply push(ServerContext& context, const Call& call) {
     const UserRecord& user = call.caller();
     const std::string now = isoUtc(context.clock());
     return context.db.use([&](SQLite::Database& db) {
-        SQLite::Statement terminal(db,
-                                   "SELECT 1 FROM terminals t JOIN branches b ON b.id = t.branch_id "
-                                   "WHERE t.id = ? AND b.tenant_id = ?");
+        SQLite::Statement terminal(
+            db,
+            "SELECT 1 FROM terminals t JOIN branches b ON b.id = t.branch_id "
+            "WHERE t.id = ? AND b.tenant_id = ?");
         terminal.bind(1, terminalId);
         terminal.bind(2, user.tenantId);
         if (!terminal.executeStep()) {

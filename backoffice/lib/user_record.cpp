@@ -41,8 +41,9 @@ std::optional<UserRecord> findUserById(SQLite::Database& db, const std::string& 
 
 std::vector<UserRecord> findUsersByLogin(SQLite::Database& db, const std::string& loginCode,
                                          const std::optional<std::string>& tenantId) {
-    SQLite::Statement query(db, std::string(kColumns) +
-                                    "WHERE login_code = ? COLLATE NOCASE AND (? IS NULL OR tenant_id = ?)");
+    SQLite::Statement query(
+        db, std::string(kColumns) +
+                "WHERE login_code = ? COLLATE NOCASE AND (? IS NULL OR tenant_id = ?)");
     query.bind(1, loginCode);
     bindText(query, 2, tenantId);
     bindText(query, 3, tenantId);

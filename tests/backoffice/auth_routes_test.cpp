@@ -12,12 +12,9 @@ TEST_F(AuthRoutesTest, CheckInnAnswersFoundUnknownAndMalformed) {
         std::optional<bool> found;
     };
     const std::vector<Case> cases = {
-        {R"({"inn":"301234567"})", 200, true},
-        {R"({"inn":"309999999"})", 200, false},
-        {R"({"inn":"12345"})", 422, std::nullopt},
-        {R"({"inn":301234567})", 422, std::nullopt},
-        {R"({"inn":"30123456x"})", 422, std::nullopt},
-        {R"(not json)", 400, std::nullopt},
+        {R"({"inn":"301234567"})", 200, true},         {R"({"inn":"309999999"})", 200, false},
+        {R"({"inn":"12345"})", 422, std::nullopt},     {R"({"inn":301234567})", 422, std::nullopt},
+        {R"({"inn":"30123456x"})", 422, std::nullopt}, {R"(not json)", 400, std::nullopt},
     };
     for (const Case& c : cases) {
         const Answer answer = postRaw("/auth/check-inn", c.body);
@@ -63,7 +60,8 @@ TEST_F(AuthRoutesTest, LoginWithoutInnFindsTheOnlyCompanyAndAnswersTokensAndUser
     EXPECT_EQ(answer.body["user"]["login_code"], "K002");
 
     const json user = me(answer.body["access_token"]);
-    for (const char* member : {"id", "tenant_id", "name", "login_code", "branch_id", "terminal_id"}) {
+    for (const char* member :
+         {"id", "tenant_id", "name", "login_code", "branch_id", "terminal_id"}) {
         EXPECT_TRUE(user[member].is_string()) << member;
     }
     EXPECT_EQ(user["branch"]["name"], "Yunusobod filiali");
@@ -84,9 +82,12 @@ TEST_F(AuthRoutesTest, TerminalsListTheBranchAndRefuseOtherBranches) {
     }
     EXPECT_TRUE(fixedTerminalListed);
     EXPECT_TRUE(me(k001)["terminal_id"].is_null());
-    EXPECT_EQ(get("/terminals?branch_id=" + me(k001)["branch_id"].get<std::string>(), k001).body.size(), 1u);
+    EXPECT_EQ(
+        get("/terminals?branch_id=" + me(k001)["branch_id"].get<std::string>(), k001).body.size(),
+        1u);
 
-    EXPECT_EQ(get("/terminals?branch_id=" + user2["branch_id"].get<std::string>(), k001).status, 403);
+    EXPECT_EQ(get("/terminals?branch_id=" + user2["branch_id"].get<std::string>(), k001).status,
+              403);
     EXPECT_EQ(get("/terminals", k001).status, 422);
 }
 
@@ -99,7 +100,8 @@ TEST_F(AuthRoutesTest, VerifyPinIsValidOnlyForTheUsersOwnPin) {
 }
 
 TEST_F(AuthRoutesTest, AccessTokensExpireAndRefreshGivesAWorkingOne) {
-    const Answer signedIn = post("/auth/login", {{"inn", kInn}, {"login_code", "K001"}, {"password", kPassword}});
+    const Answer signedIn =
+        post("/auth/login", {{"inn", kInn}, {"login_code", "K001"}, {"password", kPassword}});
     const std::string access = signedIn.body["access_token"];
     const std::string refresh = signedIn.body["refresh_token"];
     EXPECT_EQ(get("/auth/me", access).status, 200);
@@ -120,15 +122,21 @@ TEST_F(AuthRoutesTest, AccessTokensExpireAndRefreshGivesAWorkingOne) {
 
 TEST_F(AuthRoutesTest, EveryProtectedRouteWantsAValidBearerToken) {
     const std::vector<std::pair<std::string, std::string>> routes = {
-        {"GET", "/auth/me"},           {"GET", "/terminals?branch_id=x"},
-        {"POST", "/auth/verify-pin"},  {"GET", "/products"},
-        {"GET", "/categories?lang=uz"}, {"GET", "/customers"},
-        {"GET", "/shifts/current"},    {"POST", "/shifts/open"},
-        {"POST", "/shifts/abc/close"}, {"POST", "/sync/push"},
+        {"GET", "/auth/me"},
+        {"GET", "/terminals?branch_id=x"},
+        {"POST", "/auth/verify-pin"},
+        {"GET", "/products"},
+        {"GET", "/categories?lang=uz"},
+        {"GET", "/customers"},
+        {"GET", "/shifts/current"},
+        {"POST", "/shifts/open"},
+        {"POST", "/shifts/abc/close"},
+        {"POST", "/sync/push"},
     };
     for (const std::string token : {"", "not-a-token"}) {
         for (const auto& [method, path] : routes) {
-            const Answer answer = method == "GET" ? get(path, token) : post(path, json::object(), token);
+            const Answer answer =
+                method == "GET" ? get(path, token) : post(path, json::object(), token);
             EXPECT_EQ(answer.status, 401) << method << " " << path;
             EXPECT_TRUE(answer.body["message"].is_string()) << path;
         }

@@ -21,7 +21,9 @@ using nlohmann::json;
 class ManualClock {
 public:
     Clock clock() {
-        return [this] { return std::chrono::system_clock::time_point(std::chrono::milliseconds(now_.load())); };
+        return [this] {
+            return std::chrono::system_clock::time_point(std::chrono::milliseconds(now_.load()));
+        };
     }
     void advance(std::chrono::seconds by) { now_ += by.count() * 1000; }
 
@@ -94,8 +96,10 @@ protected:
         return answerOf(client->Get(("/api/v1" + path).c_str(), auth(token)));
     }
 
-    Answer postRaw(const std::string& path, const std::string& body, const std::string& token = {}) {
-        return answerOf(client->Post(("/api/v1" + path).c_str(), auth(token), body, "application/json"));
+    Answer postRaw(const std::string& path, const std::string& body,
+                   const std::string& token = {}) {
+        return answerOf(
+            client->Post(("/api/v1" + path).c_str(), auth(token), body, "application/json"));
     }
 
     Answer post(const std::string& path, const json& body, const std::string& token = {}) {
@@ -104,8 +108,8 @@ protected:
 
     // Signs in with the seeded password and returns the access token.
     std::string login(const std::string& loginCode) {
-        const Answer answer =
-            post("/auth/login", {{"inn", kInn}, {"login_code", loginCode}, {"password", kPassword}});
+        const Answer answer = post(
+            "/auth/login", {{"inn", kInn}, {"login_code", loginCode}, {"password", kPassword}});
         EXPECT_EQ(answer.status, 200) << answer.raw;
         return answer.body.value("access_token", "");
     }
@@ -115,7 +119,8 @@ protected:
     // The first terminal of the user's branch.
     std::string terminalOf(const std::string& token) {
         const json user = me(token);
-        const Answer answer = get("/terminals?branch_id=" + user["branch_id"].get<std::string>(), token);
+        const Answer answer =
+            get("/terminals?branch_id=" + user["branch_id"].get<std::string>(), token);
         return answer.body.at(0)["id"];
     }
 
@@ -148,15 +153,31 @@ protected:
 
 // Builders of pushed events in the till's wire form.
 inline json payment(const std::string& id, const std::string& method, double amount) {
-    return {{"id", id}, {"sale_id", ""}, {"method", method}, {"amount", amount},
-            {"tendered", nullptr}, {"change", 0.0}, {"reference", nullptr}, {"provider", nullptr}};
+    return {{"id", id},
+            {"sale_id", ""},
+            {"method", method},
+            {"amount", amount},
+            {"tendered", nullptr},
+            {"change", 0.0},
+            {"reference", nullptr},
+            {"provider", nullptr}};
 }
 
-inline json saleLine(const std::string& id, const std::string& productId, double quantity, double price) {
-    return {{"id", id}, {"sale_id", ""}, {"product_id", productId}, {"name", "Mahsulot " + productId},
-            {"barcode", nullptr}, {"mxik", nullptr}, {"quantity", quantity}, {"unit_price", price},
-            {"cost_price", 0.0}, {"discount", 0.0}, {"vat_rate", 12.0},
-            {"vat_amount", quantity * price * 12 / 112}, {"line_total", quantity * price},
+inline json saleLine(const std::string& id, const std::string& productId, double quantity,
+                     double price) {
+    return {{"id", id},
+            {"sale_id", ""},
+            {"product_id", productId},
+            {"name", "Mahsulot " + productId},
+            {"barcode", nullptr},
+            {"mxik", nullptr},
+            {"quantity", quantity},
+            {"unit_price", price},
+            {"cost_price", 0.0},
+            {"discount", 0.0},
+            {"vat_rate", 12.0},
+            {"vat_amount", quantity * price * 12 / 112},
+            {"line_total", quantity * price},
             {"mark_code", nullptr}};
 }
 
@@ -167,18 +188,34 @@ inline json salePayload(const std::string& saleId, const std::string& type, cons
     for (const json& item : items) {
         total += item["line_total"].get<double>();
     }
-    return {{"id", saleId}, {"branch_id", "b"}, {"terminal_id", "t"}, {"shift_id", shiftId},
-            {"cashier_id", "u"}, {"customer_id", customerId}, {"receipt_number", nullptr},
-            {"type", type}, {"refund_of", refundOf}, {"subtotal", total}, {"discount_total", 0.0},
-            {"vat_total", total * 12 / 112}, {"total", total}, {"status", "completed"},
-            {"sync_status", "local"}, {"fiscal_status", "pending"},
-            {"sold_at", "2024-06-01T10:00:00.000Z"}, {"items", items}, {"payments", payments}};
+    return {{"id", saleId},
+            {"branch_id", "b"},
+            {"terminal_id", "t"},
+            {"shift_id", shiftId},
+            {"cashier_id", "u"},
+            {"customer_id", customerId},
+            {"receipt_number", nullptr},
+            {"type", type},
+            {"refund_of", refundOf},
+            {"subtotal", total},
+            {"discount_total", 0.0},
+            {"vat_total", total * 12 / 112},
+            {"total", total},
+            {"status", "completed"},
+            {"sync_status", "local"},
+            {"fiscal_status", "pending"},
+            {"sold_at", "2024-06-01T10:00:00.000Z"},
+            {"items", items},
+            {"payments", payments}};
 }
 
 inline json event(const std::string& uid, const std::string& type, const json& payload) {
-    return {{"event_uid", uid}, {"entity_type", type},
+    return {{"event_uid", uid},
+            {"entity_type", type},
             {"entity_id", payload.is_object() ? payload.value("id", "") : ""},
-            {"operation", "create"}, {"sequence", 1}, {"payload", payload},
+            {"operation", "create"},
+            {"sequence", 1},
+            {"payload", payload},
             {"created_at", "2024-06-01T10:00:00.000Z"}};
 }
 

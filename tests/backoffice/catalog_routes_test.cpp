@@ -31,7 +31,8 @@ TEST_F(PagedCatalogTest, PagesCoverEveryProductOnceAndReportTheLastPage) {
 TEST_F(PagedCatalogTest, JumpingToAPageGivesWhatWalkingToItGives) {
     const std::string token = login("K001");
     auto ids = [&](int page) {
-        const Answer answer = get("/products?per_page=40&active_only=true&page=" + std::to_string(page), token);
+        const Answer answer =
+            get("/products?per_page=40&active_only=true&page=" + std::to_string(page), token);
         std::vector<std::string> out;
         for (const json& p : answer.body["data"]) {
             out.push_back(p["id"]);
@@ -76,9 +77,10 @@ class DemoCatalogTest : public BackOfficeTest {};
 
 TEST_F(DemoCatalogTest, CategoriesAnswerInEachLanguage) {
     const std::string token = login("K001");
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"uz", "Sut mahsulotlari"}, {"uz_cyrl", "Сут маҳсулотлари"},
-        {"ru", "Молочные продукты"}, {"en", "Dairy"}};
+    const std::vector<std::pair<std::string, std::string>> cases = {{"uz", "Sut mahsulotlari"},
+                                                                    {"uz_cyrl", "Сут маҳсулотлари"},
+                                                                    {"ru", "Молочные продукты"},
+                                                                    {"en", "Dairy"}};
     for (const auto& [lang, dairy] : cases) {
         const Answer answer = get("/categories?lang=" + lang, token);
         ASSERT_EQ(answer.status, 200) << lang;
@@ -97,8 +99,8 @@ TEST_F(DemoCatalogTest, DemoCatalogLooksLikeAnUzbekShop) {
     products.insert(products.end(), second.body["data"].begin(), second.body["data"].end());
     ASSERT_EQ(products.size(), 1500u);
 
-    std::size_t weighed = 0, discounted = 0, untracked = 0, soldOut = 0, cyrillic = 0, turnedComma = 0,
-                pictures = 0;
+    std::size_t weighed = 0, discounted = 0, untracked = 0, soldOut = 0, cyrillic = 0,
+                turnedComma = 0, pictures = 0;
     std::set<std::string> barcodes, names;
     const std::regex plu("[0-9]{4}");
     for (const json& p : products) {
@@ -116,7 +118,9 @@ TEST_F(DemoCatalogTest, DemoCatalogLooksLikeAnUzbekShop) {
         untracked += p["track_stock"] == false ? 1 : 0;
         soldOut += (p["track_stock"] == true && p["stock"].get<double>() <= 0) ? 1 : 0;
         const std::string name = p["name"];
-        cyrillic += name.find("\xD0") != std::string::npos || name.find("\xD1") != std::string::npos ? 1 : 0;
+        cyrillic += name.find("\xD0") != std::string::npos || name.find("\xD1") != std::string::npos
+                        ? 1
+                        : 0;
         turnedComma += name.find("\u02BB") != std::string::npos ? 1 : 0;
         pictures += p["image_url"].is_string() ? 1 : 0;
     }
@@ -147,8 +151,8 @@ TEST_F(DemoCatalogTest, ProductPicturesAreServedAsPng) {
     EXPECT_EQ(picture->get_header_value("Content-Type"), "image/png");
     EXPECT_EQ(picture->body.substr(0, 8), "\x89PNG\r\n\x1a\n");
 
-    for (const std::string missing : {"/storage/products/999999.png", "/storage/../etc/passwd",
-                                      "/storage/products/1.jpg"}) {
+    for (const std::string missing :
+         {"/storage/products/999999.png", "/storage/../etc/passwd", "/storage/products/1.jpg"}) {
         const auto answer = client->Get(missing.c_str());
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, 404) << missing;

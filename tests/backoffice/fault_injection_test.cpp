@@ -20,8 +20,10 @@ protected:
     }
 
     httplib::Result pushCustomer(const std::string& uid) {
-        const json body = {{"terminal_id", terminal},
-                           {"events", json::array({event(uid, "customer", {{"id", "fault-" + uid}, {"name", "Sinov"}})})}};
+        const json body = {
+            {"terminal_id", terminal},
+            {"events",
+             json::array({event(uid, "customer", {{"id", "fault-" + uid}, {"name", "Sinov"}})})}};
         return client->Post("/api/v1/sync/push", auth(token), body.dump(), "application/json");
     }
 
@@ -74,15 +76,17 @@ TEST_F(FaultInjectionTest, MalformedBodiesAndWildcardRulesAndDelays) {
 }
 
 TEST(FaultOptionTest, ParsesRulesAndRefusesNonsense) {
-    const auto [route, rule] = parseFaultOption("/shifts/{id}/close:delay=250,fail=0.5,status=502,drop=0.1,malformed=1");
+    const auto [route, rule] =
+        parseFaultOption("/shifts/{id}/close:delay=250,fail=0.5,status=502,drop=0.1,malformed=1");
     EXPECT_EQ(route, "/shifts/{id}/close");
     EXPECT_EQ(rule.delay.count(), 250);
     EXPECT_DOUBLE_EQ(rule.failRate, 0.5);
     EXPECT_EQ(rule.failStatus, 502);
     EXPECT_DOUBLE_EQ(rule.dropRate, 0.1);
     EXPECT_DOUBLE_EQ(rule.malformedRate, 1.0);
-    for (const std::string bad : {"/sync/push", ":fail=1", "/sync/push:fail=2", "/sync/push:status=200",
-                                  "/sync/push:speed=1", "/sync/push:delay", "/sync/push:fail=0.5x"}) {
+    for (const std::string bad :
+         {"/sync/push", ":fail=1", "/sync/push:fail=2", "/sync/push:status=200",
+          "/sync/push:speed=1", "/sync/push:delay", "/sync/push:fail=0.5x"}) {
         EXPECT_THROW(parseFaultOption(bad), std::invalid_argument) << bad;
     }
 }
@@ -102,7 +106,8 @@ TEST_F(FaultInjectionTest, AcceptedSocketsHaveNagleTurnedOff) {
     // The server accepts on its own thread; the socket shows up among this process's descriptors.
     int accepted = -1;
     for (int i = 0; i < 200 && accepted < 0; ++i) {
-        accepted = findAcceptedSocket("127.0.0.1", server->port(), "127.0.0.1", ntohs(local.sin_port));
+        accepted =
+            findAcceptedSocket("127.0.0.1", server->port(), "127.0.0.1", ntohs(local.sin_port));
         if (accepted < 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

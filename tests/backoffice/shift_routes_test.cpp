@@ -13,7 +13,9 @@ protected:
     }
 
     Answer open(double cash, const std::string& who) {
-        return post("/shifts/open", {{"branch_id", branch}, {"terminal_id", terminal}, {"opening_cash", cash}}, who);
+        return post("/shifts/open",
+                    {{"branch_id", branch}, {"terminal_id", terminal}, {"opening_cash", cash}},
+                    who);
     }
 
     std::string token;
@@ -30,18 +32,21 @@ TEST_F(ShiftRoutesTest, SummaryCountsThePushedSalesAndRefundsOfTheShift) {
     EXPECT_DOUBLE_EQ(opened.body["shift"]["opening_cash"].get<double>(), 50000);
 
     auto sale = [&](const std::string& id, double amount, const std::string& method) {
-        return salePayload(id, "sale", shiftId, json::array({saleLine(id + "-l", "5000", 1, amount)}),
+        return salePayload(id, "sale", shiftId,
+                           json::array({saleLine(id + "-l", "5000", 1, amount)}),
                            json::array({payment(id + "-p", method, amount)}));
     };
-    const json refund = salePayload("r1", "refund", shiftId, json::array({saleLine("r1-l", "5000", 1, 3000)}),
-                                    json::array({payment("r1-p", "cash", 3000)}), nullptr, "s3");
-    const Answer pushed = post("/sync/push",
-                               {{"terminal_id", terminal},
-                                {"events", json::array({event("e1", "sale", sale("s1", 10000, "cash")),
-                                                        event("e2", "sale", sale("s2", 10000, "cash")),
-                                                        event("e3", "sale", sale("s3", 3000, "card")),
-                                                        event("e4", "sale", refund)})}},
-                               token);
+    const json refund =
+        salePayload("r1", "refund", shiftId, json::array({saleLine("r1-l", "5000", 1, 3000)}),
+                    json::array({payment("r1-p", "cash", 3000)}), nullptr, "s3");
+    const Answer pushed =
+        post("/sync/push",
+             {{"terminal_id", terminal},
+              {"events", json::array({event("e1", "sale", sale("s1", 10000, "cash")),
+                                      event("e2", "sale", sale("s2", 10000, "cash")),
+                                      event("e3", "sale", sale("s3", 3000, "card")),
+                                      event("e4", "sale", refund)})}},
+             token);
     ASSERT_EQ(pushed.status, 200) << pushed.raw;
 
     const json current = get("/shifts/current", token).body;
@@ -77,16 +82,27 @@ TEST_F(ShiftRoutesTest, OpeningAndClosingFollowTheShiftRules) {
     const std::vector<Case> cases = {
         {"second shift of the same cashier", open(0, token), 409},
         {"another branch", open(0, other), 403},
-        {"negative opening cash", post("/shifts/open", {{"branch_id", otherUser["branch_id"]},
-                                                        {"terminal_id", terminalOf(other)},
-                                                        {"opening_cash", -1}}, other), 422},
-        {"opening cash as text", post("/shifts/open", {{"branch_id", branch}, {"terminal_id", terminal},
-                                                       {"opening_cash", "100"}}, token), 422},
-        {"unknown terminal", post("/shifts/open", {{"branch_id", otherUser["branch_id"]},
-                                                   {"terminal_id", "nope"}, {"opening_cash", 0}}, other), 404},
-        {"close by another cashier", post("/shifts/" + shiftId + "/close", {{"counted_cash", 0}}, other), 403},
+        {"negative opening cash",
+         post("/shifts/open",
+              {{"branch_id", otherUser["branch_id"]},
+               {"terminal_id", terminalOf(other)},
+               {"opening_cash", -1}},
+              other),
+         422},
+        {"opening cash as text",
+         post("/shifts/open",
+              {{"branch_id", branch}, {"terminal_id", terminal}, {"opening_cash", "100"}}, token),
+         422},
+        {"unknown terminal",
+         post("/shifts/open",
+              {{"branch_id", otherUser["branch_id"]}, {"terminal_id", "nope"}, {"opening_cash", 0}},
+              other),
+         404},
+        {"close by another cashier",
+         post("/shifts/" + shiftId + "/close", {{"counted_cash", 0}}, other), 403},
         {"close of unknown shift", post("/shifts/nope/close", {{"counted_cash", 0}}, token), 404},
-        {"close without counted cash", post("/shifts/" + shiftId + "/close", json::object(), token), 422},
+        {"close without counted cash", post("/shifts/" + shiftId + "/close", json::object(), token),
+         422},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.answer.status, c.status) << c.name << ": " << c.answer.raw;

@@ -19,7 +19,9 @@ protected:
         ASSERT_FALSE(weighed.empty());
     }
 
-    Answer push(const json& events) { return post("/sync/push", {{"terminal_id", terminal}, {"events", events}}, token); }
+    Answer push(const json& events) {
+        return post("/sync/push", {{"terminal_id", terminal}, {"events", events}}, token);
+    }
 
     static json statusesOf(const Answer& answer) {
         json statuses = json::array();
@@ -29,8 +31,10 @@ protected:
         return statuses;
     }
 
-    json cashSale(const std::string& saleId, const std::string& productId, double quantity, double price = 1000) {
-        return salePayload(saleId, "sale", nullptr, json::array({saleLine(saleId + "-l", productId, quantity, price)}),
+    json cashSale(const std::string& saleId, const std::string& productId, double quantity,
+                  double price = 1000) {
+        return salePayload(saleId, "sale", nullptr,
+                           json::array({saleLine(saleId + "-l", productId, quantity, price)}),
                            json::array({payment(saleId + "-p", "cash", quantity * price)}));
     }
 
@@ -71,8 +75,8 @@ TEST_F(SyncPushTest, OneBadEventIsRejectedWhileTheRestOfTheBatchApplies) {
     });
     const Answer answer = push(events);
     ASSERT_EQ(answer.status, 200) << answer.raw;
-    EXPECT_EQ(statusesOf(answer),
-              json::array({"applied", "rejected", "rejected", "rejected", "rejected", "applied", "conflict"}));
+    EXPECT_EQ(statusesOf(answer), json::array({"applied", "rejected", "rejected", "rejected",
+                                               "rejected", "applied", "conflict"}));
     for (std::size_t i = 1; i <= 4; ++i) {
         EXPECT_TRUE(answer.body["results"][i]["error"].is_string()) << i;
     }
@@ -80,7 +84,8 @@ TEST_F(SyncPushTest, OneBadEventIsRejectedWhileTheRestOfTheBatchApplies) {
     EXPECT_DOUBLE_EQ(product(token, tracked)["stock"].get<double>(), before - 4);
 
     // A rejected event is not held: once fixed, the same uid applies.
-    EXPECT_EQ(push(json::array({event("c", "sale", cashSale("s3", tracked, 1))})).body["results"][0]["status"],
+    EXPECT_EQ(push(json::array({event("c", "sale", cashSale("s3", tracked, 1))}))
+                  .body["results"][0]["status"],
               "applied");
 }
 
@@ -92,16 +97,28 @@ TEST_F(SyncPushTest, SaleRulesRejectInconsistentSales) {
         json payload;
     };
     const std::vector<Case> cases = {
-        {"payments short of total", salePayload("x1", "sale", nullptr, line, json::array({payment("x1p", "cash", 500)}))},
-        {"credit without customer", salePayload("x2", "sale", nullptr, line, json::array({payment("x2p", "credit", 1000)}))},
-        {"unknown customer", salePayload("x3", "sale", nullptr, line, json::array({payment("x3p", "credit", 1000)}), "nobody")},
-        {"unknown method", salePayload("x4", "sale", nullptr, line, json::array({payment("x4p", "barter", 1000)}))},
-        {"unknown shift", salePayload("x5", "sale", "no-shift", line, json::array({payment("x5p", "cash", 1000)}))},
-        {"zero quantity", salePayload("x6", "sale", nullptr, json::array({saleLine("x6-l", tracked, 0, 1000)}), json::array())},
-        {"refund of unknown sale", salePayload("x7", "refund", nullptr, line, json::array({payment("x7p", "cash", 1000)}), nullptr, "nope")},
-        {"bad type", salePayload("x8", "gift", nullptr, line, json::array({payment("x8p", "cash", 1000)}))},
+        {"payments short of total",
+         salePayload("x1", "sale", nullptr, line, json::array({payment("x1p", "cash", 500)}))},
+        {"credit without customer",
+         salePayload("x2", "sale", nullptr, line, json::array({payment("x2p", "credit", 1000)}))},
+        {"unknown customer", salePayload("x3", "sale", nullptr, line,
+                                         json::array({payment("x3p", "credit", 1000)}), "nobody")},
+        {"unknown method",
+         salePayload("x4", "sale", nullptr, line, json::array({payment("x4p", "barter", 1000)}))},
+        {"unknown shift",
+         salePayload("x5", "sale", "no-shift", line, json::array({payment("x5p", "cash", 1000)}))},
+        {"zero quantity",
+         salePayload("x6", "sale", nullptr, json::array({saleLine("x6-l", tracked, 0, 1000)}),
+                     json::array())},
+        {"refund of unknown sale",
+         salePayload("x7", "refund", nullptr, line, json::array({payment("x7p", "cash", 1000)}),
+                     nullptr, "nope")},
+        {"bad type",
+         salePayload("x8", "gift", nullptr, line, json::array({payment("x8p", "cash", 1000)}))},
     };
-    ASSERT_EQ(push(json::array({event("first", "sale", reusedSaleId)})).body["results"][0]["status"], "applied");
+    ASSERT_EQ(
+        push(json::array({event("first", "sale", reusedSaleId)})).body["results"][0]["status"],
+        "applied");
     const double before = product(token, tracked)["stock"];
     json events = json::array({event("again", "sale", reusedSaleId)});
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -117,42 +134,50 @@ TEST_F(SyncPushTest, SaleRulesRejectInconsistentSales) {
 }
 
 TEST_F(SyncPushTest, RefundsReturnStockAndCannotExceedWhatWasSold) {
-    ASSERT_EQ(push(json::array({event("sale", "sale", cashSale("s1", weighed, 2.5, 14000))})).body["results"][0]["status"],
+    ASSERT_EQ(push(json::array({event("sale", "sale", cashSale("s1", weighed, 2.5, 14000))}))
+                  .body["results"][0]["status"],
               "applied");
     const double afterSale = product(token, weighed)["stock"];
 
     auto refund = [&](const std::string& id, double quantity) {
-        return salePayload(id, "refund", nullptr, json::array({saleLine(id + "-l", weighed, quantity, 14000)}),
-                           json::array({payment(id + "-p", "cash", quantity * 14000)}), nullptr, "s1");
+        return salePayload(
+            id, "refund", nullptr, json::array({saleLine(id + "-l", weighed, quantity, 14000)}),
+            json::array({payment(id + "-p", "cash", quantity * 14000)}), nullptr, "s1");
     };
-    const Answer answer = push(json::array({event("r1", "sale", refund("r1", 1.5)),
-                                            event("r2", "sale", refund("r2", 1.5)),
-                                            event("r3", "sale", refund("r3", 1.0))}));
+    const Answer answer = push(
+        json::array({event("r1", "sale", refund("r1", 1.5)), event("r2", "sale", refund("r2", 1.5)),
+                     event("r3", "sale", refund("r3", 1.0))}));
     EXPECT_EQ(statusesOf(answer), json::array({"applied", "rejected", "applied"}));
     EXPECT_DOUBLE_EQ(product(token, weighed)["stock"].get<double>(), afterSale + 2.5);
 }
 
 TEST_F(SyncPushTest, CustomersCreditSalesAndRepaymentsMoveDebts) {
-    const json newCustomer = {{"id", "0b8a3c2e-4c1f-4f7a-9d55-8f2e8e0c1a11"}, {"name", "Yangi mijoz"},
-                              {"phone", "+998 90 000-00-01"}, {"branch_id", me(token)["branch_id"]}};
+    const json newCustomer = {{"id", "0b8a3c2e-4c1f-4f7a-9d55-8f2e8e0c1a11"},
+                              {"name", "Yangi mijoz"},
+                              {"phone", "+998 90 000-00-01"},
+                              {"branch_id", me(token)["branch_id"]}};
     const std::string id = newCustomer["id"];
     const json credit = salePayload(
         "cs1", "sale", nullptr, json::array({saleLine("cs1-l", tracked, 3, 10000)}),
         json::array({payment("cs1-p1", "cash", 10000), payment("cs1-p2", "credit", 20000)}), id);
-    const json repay = {{"id", "rp1"}, {"customer_id", id}, {"amount", 5000.0}, {"method", "cash"},
+    const json repay = {{"id", "rp1"},          {"customer_id", id},
+                        {"amount", 5000.0},     {"method", "cash"},
                         {"branch_id", nullptr}, {"paid_at", "2024-06-01T11:00:00.000Z"}};
-    const json overpay = {{"id", "rp2"}, {"customer_id", id}, {"amount", 100000.0}, {"method", "card"},
+    const json overpay = {{"id", "rp2"},          {"customer_id", id},
+                          {"amount", 100000.0},   {"method", "card"},
                           {"branch_id", nullptr}, {"paid_at", "2024-06-01T12:00:00.000Z"}};
 
-    Answer answer = push(json::array({event("c1", "customer", newCustomer), event("c2", "sale", credit),
-                                      event("c3", "customer_payment", repay)}));
+    Answer answer =
+        push(json::array({event("c1", "customer", newCustomer), event("c2", "sale", credit),
+                          event("c3", "customer_payment", repay)}));
     EXPECT_EQ(statusesOf(answer), json::array({"applied", "applied", "applied"}));
     EXPECT_EQ(customer(token, id)["name"], "Yangi mijoz");
     EXPECT_DOUBLE_EQ(customer(token, id)["debt_balance"].get<double>(), 15000);
 
-    answer = push(json::array({event("c4", "customer_payment", overpay),
-                               event("c5", "customer_payment", {{"id", "rp3"}, {"customer_id", "ghost"},
-                                                                {"amount", 1.0}, {"method", "cash"}})}));
+    answer = push(json::array(
+        {event("c4", "customer_payment", overpay),
+         event("c5", "customer_payment",
+               {{"id", "rp3"}, {"customer_id", "ghost"}, {"amount", 1.0}, {"method", "cash"}})}));
     EXPECT_EQ(statusesOf(answer), json::array({"applied", "rejected"}));
     EXPECT_DOUBLE_EQ(customer(token, id)["debt_balance"].get<double>(), 0);
 }
@@ -160,10 +185,13 @@ TEST_F(SyncPushTest, CustomersCreditSalesAndRepaymentsMoveDebts) {
 TEST_F(SyncPushTest, MalformedPushRequestsChangeNothing) {
     const double before = product(token, tracked)["stock"];
     const json good = json::array({event("ok", "sale", cashSale("s1", tracked, 1))});
-    EXPECT_EQ(post("/sync/push", {{"terminal_id", "unknown"}, {"events", good}}, token).status, 422);
+    EXPECT_EQ(post("/sync/push", {{"terminal_id", "unknown"}, {"events", good}}, token).status,
+              422);
     EXPECT_EQ(post("/sync/push", {{"events", good}}, token).status, 422);
     EXPECT_EQ(post("/sync/push", {{"terminal_id", terminal}, {"events", "e1"}}, token).status, 422);
-    EXPECT_EQ(postRaw("/sync/push", "{\"terminal_id\": \"" + terminal + "\", \"events\": [", token).status, 400);
+    EXPECT_EQ(postRaw("/sync/push", "{\"terminal_id\": \"" + terminal + "\", \"events\": [", token)
+                  .status,
+              400);
     EXPECT_DOUBLE_EQ(product(token, tracked)["stock"].get<double>(), before);
 }
 
