@@ -63,7 +63,7 @@ protected:
         server.on("POST", "/api/v1/auth/login",
                   ScriptedReply::json({{"access_token", "tok"}, {"user", cashier()}}));
         server.on("GET", "/api/v1/auth/me", ScriptedReply::json(cashier()));
-        server.on("GET", "/api/v1/terminals", ScriptedReply::json({terminal1}));
+        server.on("GET", "/api/v1/terminals", ScriptedReply::json(json::array({terminal1})));
         server.on("GET", "/api/v1/products",
                   ScriptedReply::json({{"data", {{{"id", "p1"}, {"name", "Non"}}}},
                                        {"meta", {{"last_page", 1}}}}));
@@ -445,17 +445,17 @@ TEST(AuthProvidersTest, WatchersAreRebuiltAtEveryStateChange) {
     server.on("POST", "/api/v1/auth/login",
               ScriptedReply::json({{"access_token", "tok"}, {"user", cashier()}}));
     server.on("GET", "/api/v1/auth/me", ScriptedReply::json(cashier()));
-    server.on("GET", "/api/v1/terminals", ScriptedReply::json({terminal1}));
+    server.on("GET", "/api/v1/terminals", ScriptedReply::json(json::array({terminal1})));
     server.on("GET", "/api/v1/products", ScriptedReply::json({{"data", json::array()}}));
     server.on("GET", "/api/v1/categories", ScriptedReply::json({{"data", json::array()}}));
     server.on("GET", "/api/v1/customers", ScriptedReply::json({{"data", json::array()}}));
 
-    auto container = env.makeContainer();
     auto builds = std::make_shared<std::vector<AuthStatus>>();
     const ValueProvider<int> perUser{"perUser", [builds](Ref& ref) {
         builds->push_back(ref.watch(authProvider)->state().status);
         return std::make_shared<int>(0);
     }};
+    auto container = env.makeContainer();
 
     QObject context;
     container->read(perUser);

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         ImageCase{"rooted_path", "/img/1.png", "http://127.0.0.1:8000/img/1.png"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ImageAddressTest, RejectsAPictureThatIsNoText) {
+TEST(ImageAddressShapeTest, RejectsAPictureThatIsNoText) {
     EXPECT_THROW(imageAddress(json(5), QStringLiteral("http://a")), FormatError);
 }
 

@@ -10,6 +10,7 @@
 #include <SQLiteCpp/Transaction.h>
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <optional>
 #include <string>
@@ -79,10 +80,12 @@ double lastPageOf(const json& body, int page) {
     return last->get<double>();
 }
 
-QCoro::Task<void> writePage(AppDatabase& db, std::vector<ProductRow> rows, std::string updatedAt,
-                            std::string table) {
+// Returns how long the transaction took on the database thread.
+QCoro::Task<std::chrono::nanoseconds> writePage(AppDatabase& db, std::vector<ProductRow> rows,
+                                                std::string updatedAt, std::string table) {
     return db.run([rows = std::move(rows), updatedAt = std::move(updatedAt),
                    table = std::move(table)](SQLite::Database& db) {
+        const auto started = std::chrono::steady_clock::now();
         SQLite::Transaction transaction(db);
         ensureKeptTable(db, table);
         SQLite::Statement insert(
@@ -116,6 +119,8 @@ QCoro::Task<void> writePage(AppDatabase& db, std::vector<ProductRow> rows, std::
             keep.reset();
         }
         transaction.commit();
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::steady_clock::now() - started);
     });
 }
 
@@ -212,7 +217,7 @@ QCoro::Task<int> CatalogSync::pull() {
 QCoro::Task<int> CatalogSync::pullProducts(QString origin, QString keptTable) {
     const std::string table = keptTable.toStdString();
     int count = 0;
-    std::optional<QCoro::Task<void>> writing;
+    std::optional<QCoro::Task<std::chrono::nanoseconds>> writing;
     std::exception_ptr failure;
     try {
         for (int page = 1;; ++page) {
@@ -222,9 +227,10 @@ QCoro::Task<int> CatalogSync::pullProducts(QString origin, QString keptTable) {
                 {QStringLiteral("active_only"), QStringLiteral("true")}};
             json body = co_await api_->httpClient().get(QStringLiteral("/products"), query);
             if (writing) {
-                QCoro::Task<void> previous = std::move(*writing);
+                QCoro::Task<std::chrono::nanoseconds> previous = std::move(*writing);
                 writing.reset();
-                co_await std::move(previous);
+                const auto took = co_await std::move(previous);
+                notePage(took);
             }
             const json data = takeData(body, "products");
             if (data.empty()) {
@@ -248,9 +254,10 @@ QCoro::Task<int> CatalogSync::pullProducts(QString origin, QString keptTable) {
             }
         }
         if (writing) {
-            QCoro::Task<void> last = std::move(*writing);
+            QCoro::Task<std::chrono::nanoseconds> last = std::move(*writing);
             writing.reset();
-            co_await std::move(last);
+            const auto took = co_await std::move(last);
+            notePage(took);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -269,6 +276,12 @@ QCoro::Task<int> CatalogSync::pullProducts(QString origin, QString keptTable) {
         std::rethrow_exception(failure);
     }
     co_return count;
+}
+
+void CatalogSync::notePage(std::chrono::nanoseconds took) const {
+    if (pageObserver_) {
+        pageObserver_(took);
+    }
 }
 
 QCoro::Task<void> CatalogSync::pullCategories() {

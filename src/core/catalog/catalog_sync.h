@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -19,6 +20,8 @@ class Clock;
 class CatalogSync {
 public:
     using LanguageSource = std::function<QString()>;
+    // Hears how long each product page's transaction held the database, for measurements.
+    using PageObserver = std::function<void(std::chrono::nanoseconds)>;
 
     static constexpr int pageSize = 100;
 
@@ -31,8 +34,11 @@ public:
     // written and nothing is pruned then. Category and customer failures are swallowed.
     QCoro::Task<int> pull();
 
+    void setPageObserver(PageObserver observer) { pageObserver_ = std::move(observer); }
+
 private:
     QCoro::Task<int> pullProducts(QString origin, QString keptTable);
+    void notePage(std::chrono::nanoseconds took) const;
     QCoro::Task<void> pullCategories();
     QCoro::Task<void> pullCustomers();
 
@@ -40,6 +46,7 @@ private:
     std::shared_ptr<AppDatabase> db_;
     std::shared_ptr<Clock> clock_;
     LanguageSource language_;
+    PageObserver pageObserver_;
 };
 
 }  // namespace savdix
