@@ -4,7 +4,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <gtest/gtest.h>
+
 
 #include <chrono>
 #include <exception>
