@@ -7,11 +7,11 @@
 namespace savdix::bench {
 
 // Runs the event loop until the task is finished, so a benchmark can time a call that resumes
-// on this thread after a worker or the network answered. Rethrows the task's failure; a call
-// that never ends fails the run after ten minutes instead of hanging it.
+// on this thread after a worker or the network answered. Rethrows the task's failure. No time
+// limit: its timer would be part of every measured call.
 template <typename T>
 T runTask(QCoro::Task<T> task) {
-    return testkit::await(std::move(task), std::chrono::minutes(10));
+    return testkit::await(std::move(task), std::chrono::milliseconds::zero());
 }
 
 }  // namespace savdix::bench

@@ -50,7 +50,8 @@ QCoro::Task<void> complete(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> s
 }  // namespace detail
 
 // Runs an event loop until the task finishes and returns its result (or rethrows its
-// failure). Gives up with AwaitTimeout after `limit`, so a hung test fails instead of hanging.
+// failure). Gives up with AwaitTimeout after `limit`, so a hung test fails instead of hanging;
+// a zero limit waits for as long as it takes (benchmarks, where a timer would be measured too).
 template <typename T>
 T await(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     auto state = std::make_shared<detail::AwaitState<T>>();
@@ -58,7 +59,9 @@ T await(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seco
     if (!state->done) {
         QEventLoop loop;
         state->loop = &loop;
-        QTimer::singleShot(limit, &loop, [&loop] { loop.quit(); });
+        if (limit > std::chrono::milliseconds::zero()) {
+            QTimer::singleShot(limit, &loop, [&loop] { loop.quit(); });
+        }
         loop.exec();
         state->loop = nullptr;
     }
