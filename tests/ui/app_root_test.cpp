@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -69,6 +70,17 @@ TEST_F(AppRootTest, StartsOnTheLoginScreenWithTheVendorTitleAndTouchesNothing) {
     // No database, store or network before a screen asks for them.
     EXPECT_FALSE(container->isBuilt(dbProvider));
     EXPECT_FALSE(container->isBuilt(storageProvider));
+    EXPECT_FALSE(QDir(env.environment().dataDir).exists());
+    EXPECT_TRUE(env.store->values().isEmpty());
+}
+
+TEST(AppRootStartTest, TheRealSignInControllerTouchesNoFileOrSettingAtStart) {
+    testkit::TestEnvironment env;
+    auto container = env.makeContainer();
+    SavdixCashierApp root(*container);
+    EXPECT_EQ(root.screenKind(), ScreenKind::login);
+    EXPECT_EQ(container->read(authProvider)->state().status, AuthStatus::loggedOut);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(QDir(env.environment().dataDir).exists());
     EXPECT_TRUE(env.store->values().isEmpty());
 }
