@@ -1,6 +1,7 @@
 #include "platform/default_environment.h"
 
 #include "platform/net/network_information_source.h"
+#include "platform/print/receipt_printer.h"
 #include "platform/store/auto_secure_store.h"
 
 #include <QDir>
@@ -21,6 +22,9 @@ AppEnvironment defaultEnvironment() {
     };
     env.makeNetworkManager = &makeDirectNetworkManager;
     env.makeConnectivitySource = [] { return std::make_unique<NetworkInformationSource>(); };
+    env.makeReceiptPrinter = [tempDir = env.tempDir, clock = env.clock] {
+        return std::make_shared<ReceiptPrinter>(tempDir, clock);
+    };
     return env;
 }
 

@@ -11,6 +11,7 @@
 
 namespace savdix {
 
+class ReceiptPrintTarget;
 class SecureStore;
 
 // What differs between the real program and a test: folders, time and the platform services
@@ -28,6 +29,8 @@ struct AppEnvironment {
     std::function<std::unique_ptr<ConnectivitySource>()> makeConnectivitySource = [] {
         return std::make_unique<ConnectivitySource>();
     };
+    // Where receipts are printed; none unless the program or a test names one.
+    std::function<std::shared_ptr<ReceiptPrintTarget>()> makeReceiptPrinter;
 };
 
 }  // namespace savdix

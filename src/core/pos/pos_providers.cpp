@@ -1,0 +1,48 @@
+#include "core/pos/pos_providers.h"
+
+#include "core/auth/auth_providers.h"
+#include "core/providers/app_providers.h"
+
+namespace savdix {
+
+namespace {
+
+std::optional<PosSession> sessionOf(const std::shared_ptr<AuthController>& auth) {
+    return auth->state().session;
+}
+
+}  // namespace
+
+const ValueProvider<SaleRepository> saleRepoProvider{"saleRepoProvider", [](Ref& ref) {
+    return std::make_shared<SaleRepository>(ref.read(dbProvider), ref.env().clock);
+}};
+
+const StateProvider<CartController> cartProvider{"cartProvider", [](Ref& ref) {
+    return std::make_shared<CartController>(ref.read(saleRepoProvider), ref.env().clock);
+}};
+
+const ValueProvider<ParkRepository> parkRepoProvider{"parkRepoProvider", [](Ref& ref) {
+    return std::make_shared<ParkRepository>(ref.read(dbProvider));
+}};
+
+const FutureProvider<std::vector<ParkedCart>> parkedCartsProvider{
+    "parkedCartsProvider", [](Ref ref) -> QCoro::Task<std::vector<ParkedCart>> {
+        const auto session = sessionOf(ref.watch(authProvider));
+        const auto repository = ref.read(parkRepoProvider);
+        co_return co_await repository->all(session ? session->userId : QString());
+    }};
+
+const FutureProvider<std::vector<nlohmann::ordered_json>> salesListProvider{
+    "salesListProvider", [](Ref ref) -> QCoro::Task<std::vector<nlohmann::ordered_json>> {
+        const auto session = sessionOf(ref.watch(authProvider));
+        const auto repository = ref.read(saleRepoProvider);
+        std::optional<QString> branchId;
+        std::optional<QString> cashierId;
+        if (session) {
+            branchId = session->branchId;
+            cashierId = session->userId;
+        }
+        co_return co_await repository->recentSales(branchId, cashierId);
+    }};
+
+}  // namespace savdix
