@@ -29,7 +29,9 @@ const FutureProvider<std::vector<ParkedCart>> parkedCartsProvider{
     "parkedCartsProvider", [](Ref ref) -> QCoro::Task<std::vector<ParkedCart>> {
         const auto session = sessionOf(ref.watch(authProvider));
         const auto repository = ref.read(parkRepoProvider);
-        co_return co_await repository->all(session ? session->userId : QString());
+        // Worked out before the co_await: GCC 12 mishandles a conditional inside one.
+        const QString userId = session ? session->userId : QString();
+        co_return co_await repository->all(userId);
     }};
 
 const FutureProvider<std::vector<nlohmann::ordered_json>> salesListProvider{

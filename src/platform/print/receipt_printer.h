@@ -4,13 +4,12 @@
 #include "core/common/serial_worker.h"
 #include "core/receipt/receipt_print_target.h"
 
+#include <QPrinter>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
-
-class QPrinter;
 
 namespace savdix {
 
