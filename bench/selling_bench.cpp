@@ -9,49 +9,21 @@
 #include "core/pos/sale_repository.h"
 #include "core/receipt/receipt_text.h"
 #include "support/catalog_generator.h"
-#include "testkit/await.h"
+#include "support/latency.h"
+#include "support/run_task.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace {
 
-using savdix::testkit::await;
-
-void reportPercentiles(benchmark::State& state, std::vector<double>& micros) {
-    if (micros.empty()) {
-        return;
-    }
-    std::sort(micros.begin(), micros.end());
-    const auto at = [&](double q) {
-        return micros[std::min(micros.size() - 1,
-                               static_cast<size_t>(q * static_cast<double>(micros.size())))];
-    };
-    state.counters["p50_us"] = at(0.50);
-    state.counters["p99_us"] = at(0.99);
-}
-
-template <typename Call>
-void measure(benchmark::State& state, Call call) {
-    std::vector<double> micros;
-    micros.reserve(1 << 16);
-    QElapsedTimer timer;
-    for (auto _ : state) {
-        timer.start();
-        call();
-        const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1000.0;
-        state.SetIterationTime(elapsed / 1e6);
-        micros.push_back(elapsed);
-    }
-    reportPercentiles(state, micros);
-}
+using savdix::bench::measureCalls;
+using savdix::bench::runTask;
 
 savdix::SaleItem itemOf(const savdix::Product& product, const QString& saleId, int n) {
     savdix::SaleItem item;
@@ -111,14 +83,15 @@ void BM_CommitSale10LinesOn100kCatalog(benchmark::State& state) {
     auto db = std::make_shared<savdix::AppDatabase>(
         QDir(dir.path()).filePath(QString::fromLatin1(savdix::AppDatabase::fileName)));
     const savdix::bench::CatalogGenerator catalog;
-    await(db->run([&catalog](SQLite::Database& connection) {
-              savdix::bench::writeCatalog(connection, catalog, catalogSize);
-          }),
-          std::chrono::minutes(5));
+    runTask(db->run([&catalog](SQLite::Database& connection) {
+        savdix::bench::writeCatalog(connection, catalog, catalogSize);
+    }));
     savdix::SaleRepository sales(db, std::make_shared<savdix::SystemClock>());
 
-    std::size_t round = 0;
-    measure(state, [&] { await(sales.commitSale(tenLineSale(catalog, catalogSize, ++round))); });
+    measureCalls(state, [&](std::size_t round) {
+        runTask(sales.commitSale(tenLineSale(catalog, catalogSize, round)));
+        return round;
+    });
 }
 BENCHMARK(BM_CommitSale10LinesOn100kCatalog)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -130,9 +103,9 @@ void BM_BuildReceiptText10Lines(benchmark::State& state) {
     const std::optional<QString> subtitle = QStringLiteral("Chilonzor filiali");
     const std::optional<QString> cashier = QStringLiteral("Dilnoza");
     const std::optional<QString> terminal = QStringLiteral("Kassa 1");
-    measure(state, [&] {
-        benchmark::DoNotOptimize(savdix::buildReceiptText(
-            sale, subtitle, cashier, QStringLiteral("Barakat market"), terminal, 80));
+    measureCalls(state, [&](std::size_t) {
+        return savdix::buildReceiptText(sale, subtitle, cashier, QStringLiteral("Barakat market"),
+                                        terminal, 80);
     });
 }
 BENCHMARK(BM_BuildReceiptText10Lines)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -149,10 +122,9 @@ void BM_AddProductTo100LineCart(benchmark::State& state) {
         products.push_back(product);
         cart.addProduct(product, 1);
     }
-    std::size_t round = 0;
-    measure(state, [&] {
+    measureCalls(state, [&](std::size_t round) {
         // Rotating through the products, nearly every add moves a line from inside to the top.
-        cart.addProduct(products[(++round * 37) % 100], 1);
+        return cart.addProduct(products[(round * 37 + 1) % 100], 1);
     });
     if (cart.lines().size() != 100) {
         state.SkipWithError("the cart lost or gained lines");
