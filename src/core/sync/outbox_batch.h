@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <SQLiteCpp/Database.h>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace savdix {
+
+// The outbox's own bookkeeping, kept apart from the engine's scheduling so each rule can be
+// checked on a plain database.
+namespace outbox {
+
+inline constexpr int batchSize = 100;
+inline constexpr int failedAfterAttempts = 10;
+inline constexpr std::chrono::seconds rejectionDelay{120};
+
+// One due row, as much of it as the push needs.
+struct DueRow {
+    std::string eventUid;
+    std::string entityId;
+    int attempts = 0;
+};
+
+// A batch ready to send: the request's "events" and the rows they came from.
+struct Batch {
+    std::vector<DueRow> rows;
+    nlohmann::ordered_json events = nlohmann::ordered_json::array();
+};
+
+// How long a row waits after its n-th failed push: 4 s doubling up to 512 s, then 600 s.
+std::chrono::seconds backoffDelay(int attempts);
+
+// Rows that are not acknowledged and whose back-off has passed at `nowIso`, oldest sequence
+// first, at most `limit`. Moments compare as texts, which is why every stored UTC moment
+// has the same fixed form. A payload that is not JSON throws FormatError.
+Batch selectDue(SQLite::Database& db, const std::string& nowIso, int limit = batchSize);
+
+// One more failed attempt for each row of the batch, with its error text and back-off moment,
+// in one transaction.
+void markFailed(SQLite::Database& db, const std::vector<DueRow>& rows, const std::string& message,
+                const QDateTime& nowUtc);
+
+// Applies the server's "results" in one transaction and returns how many of the batch's own
+// events got a result. Acknowledged events become "acked" and their sale "synced"; any other
+// status is a rejection retried after two minutes. "results" that is not a list throws
+// FormatError before anything is written.
+int applyResults(SQLite::Database& db, const std::vector<DueRow>& batch,
+                 const nlohmann::ordered_json& results, const QDateTime& nowUtc);
+
+// Rows the server has not acknowledged.
+int pendingCount(SQLite::Database& db);
+
+// Makes every waiting row due at once.
+void clearBackoff(SQLite::Database& db);
+
+}  // namespace outbox
+}  // namespace savdix
