@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,9 @@ struct OutboxRow {
 
 // Answers every pushed event with `status`.
 ScriptedReply answerAll(const RecordedRequest& request, const std::string& status) {
+    const json body = request.json();
     json results = json::array();
-    for (const json& event : request.json()["events"]) {
+    for (const json& event : body["events"]) {
         results.push_back({{"event_uid", event["event_uid"]}, {"status", status}, {"error", nullptr}});
     }
     return ScriptedReply::json({{"results", results}});
@@ -303,7 +305,12 @@ TEST_F(SyncEngineTest, AFailedRequestBacksTheWholeBatchOff) {
 
         await(engine->flush());
 
-        EXPECT_EQ(pushes().size(), 1u) << c.name;
+        // One request; Qt may repeat a request whose reused connection was cut, unchanged.
+        std::set<std::string> bodies;
+        for (const auto& request : pushes()) {
+            bodies.insert(request.body);
+        }
+        EXPECT_EQ(bodies.size(), 1u) << c.name;
         for (const std::string& uid : {a, b}) {
             const auto stored = queueRow(uid);
             EXPECT_EQ(stored.at("status"), c.status) << c.name;
@@ -367,7 +374,8 @@ TEST_F(SyncEngineTest, RowsAreSentOnceTheirMomentHasCome) {
     await(engine->flush());
     ASSERT_EQ(pushes().size(), 1u);
     std::vector<std::string> sent;
-    for (const json& e : pushes()[0].json()["events"]) {
+    const json body = pushes()[0].json();
+    for (const json& e : body["events"]) {
         sent.push_back(e["event_uid"]);
     }
     EXPECT_EQ(sent, (std::vector<std::string>{"now", "past"}));

@@ -42,8 +42,9 @@ protected:
         env.store->put(QString::fromLatin1(ApiClient::baseUrlKey), server.url("/api/v1"));
         container->overrideWith(authProvider, auth);
         server.onRequest("POST", "/api/v1/sync/push", [](const RecordedRequest& request) {
+            const json body = request.json();
             json results = json::array();
-            for (const json& event : request.json()["events"]) {
+            for (const json& event : body["events"]) {
                 results.push_back({{"event_uid", event["event_uid"]}, {"status", "applied"}});
             }
             return ScriptedReply::json({{"results", results}}).delayedBy(50ms);

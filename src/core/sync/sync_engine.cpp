@@ -64,7 +64,7 @@ QCoro::Task<void> clearBackoff(AppDatabase& db) {
 SyncEngine::SyncEngine(std::shared_ptr<ApiClient> api, std::shared_ptr<CatalogSync> catalog,
                        std::shared_ptr<ConnectivityService> connectivity,
                        std::shared_ptr<AppDatabase> db, QString terminalId,
-                       std::shared_ptr<Clock> clock, Intervals intervals)
+                       std::shared_ptr<Clock> clock, SyncIntervals intervals)
     : api_(std::move(api)),
       catalog_(std::move(catalog)),
       connectivity_(std::move(connectivity)),

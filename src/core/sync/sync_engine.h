@@ -20,6 +20,12 @@ class CatalogSync;
 class Clock;
 class ConnectivityService;
 
+// How often a started engine pushes and refreshes the catalog on its own.
+struct SyncIntervals {
+    std::chrono::milliseconds push{std::chrono::seconds(30)};
+    std::chrono::milliseconds catalog{std::chrono::seconds(45)};
+};
+
 // Empties the outbox: pushes due events to the server in batches of 100 in sequence order,
 // records each answer and backs off after failures. Also refreshes the catalog in the
 // background. One engine serves one signed-in terminal; the container disposes it at every
@@ -30,14 +36,9 @@ class ConnectivityService;
 class SyncEngine : public QObject, public std::enable_shared_from_this<SyncEngine> {
     Q_OBJECT
 public:
-    struct Intervals {
-        std::chrono::milliseconds push{std::chrono::seconds(30)};
-        std::chrono::milliseconds catalog{std::chrono::seconds(45)};
-    };
-
     SyncEngine(std::shared_ptr<ApiClient> api, std::shared_ptr<CatalogSync> catalog,
                std::shared_ptr<ConnectivityService> connectivity, std::shared_ptr<AppDatabase> db,
-               QString terminalId, std::shared_ptr<Clock> clock, Intervals intervals = {});
+               QString terminalId, std::shared_ptr<Clock> clock, SyncIntervals intervals = {});
     ~SyncEngine() override;
 
     const QString& terminalId() const { return terminalId_; }
@@ -78,7 +79,7 @@ private:
     std::shared_ptr<AppDatabase> db_;
     QString terminalId_;
     std::shared_ptr<Clock> clock_;
-    Intervals intervals_;
+    SyncIntervals intervals_;
 
     QPointer<QTimer> pushTimer_;
     QPointer<QTimer> catalogTimer_;
