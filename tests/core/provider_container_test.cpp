@@ -220,6 +220,17 @@ TEST_F(ProviderContainerTest, OverridesReplaceWhatIsBuilt) {
     EXPECT_EQ(container->read(plainProvider), fixed);
     EXPECT_EQ(builds, 0);
     EXPECT_THROW(container->overrideWith(plainProvider, fixed), std::logic_error);
+
+    // A replacement state holder is followed like a built one: once.
+    auto session = std::make_shared<SessionHolder>(QString());
+    container->overrideWith(sessionProvider, session);
+    auto before = container->read(perSessionProvider);
+    QObject context;
+    int heard = 0;
+    container->listen(sessionProvider, &context, [&] { ++heard; });
+    session->signIn("ali");
+    EXPECT_EQ(heard, 1);
+    EXPECT_NE(container->read(perSessionProvider), before);
 }
 
 TEST_F(ProviderContainerTest, ACycleIsAClearErrorAndDisposalsRunWhenTheContainerGoes) {

@@ -131,15 +131,8 @@ public:
     // Replaces what the provider builds, for tests; must come before its first read.
     template <typename P>
     void overrideWith(const P& provider, typename P::Value value) {
-        ProviderElement& slot = element(provider);
-        slot.overrideWith([value, &slot](Ref&) {
-            // A replacement state holder is followed like a built one, so watchers still hear
-            // of its changes.
-            if constexpr (std::is_convertible_v<typename P::Value::element_type*, Notifier*>) {
-                slot.follow(value.get());
-            }
-            return std::shared_ptr<void>(value);
-        });
+        // The provider's adopt() hooks the replacement up exactly like a built value.
+        element(provider).overrideWith([value](Ref&) { return std::shared_ptr<void>(value); });
     }
 
     void invalidate(const ProviderBase& provider);
