@@ -93,6 +93,16 @@ QCoro::Task<void> fillOutbox(savdix::AppDatabase& db, int count, std::string bra
     });
 }
 
+// The reason a row was left behind, for the error message.
+QCoro::Task<std::string> firstError(savdix::AppDatabase& db) {
+    return db.run([](SQLite::Database& connection) {
+        SQLite::Statement query(connection,
+                                "SELECT status || ': ' || COALESCE(last_error, '') FROM sync_queue "
+                                "WHERE status != 'acked' LIMIT 1");
+        return query.executeStep() ? query.getColumn(0).getString() : std::string();
+    });
+}
+
 QCoro::Task<int> acknowledged(savdix::AppDatabase& db) {
     return db.run([](SQLite::Database& connection) {
         return connection.execAndGet("SELECT COUNT(*) FROM sync_queue WHERE status = 'acked'")
@@ -113,6 +123,11 @@ void BM_OutboxDrain(benchmark::State& state) {
     savdix::testkit::await(auth.login(QStringLiteral("K001"), QString::fromLatin1(password)));
     const json me = savdix::testkit::await(auth.me());
     const std::string branch = me.value("branch_id", std::string());
+    const QString terminal = QString::fromStdString(
+        savdix::testkit::await(auth.terminals(QString::fromStdString(branch)))
+            .at(0)
+            .at("id")
+            .get<std::string>());
 
     QTemporaryDir folder;
     auto db = std::make_shared<savdix::AppDatabase>(
@@ -121,7 +136,7 @@ void BM_OutboxDrain(benchmark::State& state) {
     auto clock = std::make_shared<savdix::SystemClock>();
     auto connectivity = std::make_shared<savdix::ConnectivityService>(nullptr);
     auto engine = std::make_shared<savdix::SyncEngine>(api, nullptr, connectivity, db,
-                                                       QStringLiteral("bench-terminal"), clock);
+                                                       terminal, clock);
 
     std::vector<double> gaps;
     double stallMax = 0;
@@ -153,7 +168,10 @@ void BM_OutboxDrain(benchmark::State& state) {
         drainSeconds += seconds;
         stallMax = std::max(stallMax, longestGap);
         if (savdix::testkit::await(acknowledged(*db)) != backlog) {
-            state.SkipWithError("the drain left events unacknowledged");
+            const std::string reason =
+                "the drain left events unacknowledged (" +
+                savdix::testkit::await(firstError(*db)) + ")";
+            state.SkipWithError(reason.c_str());
             break;
         }
     }
