@@ -108,27 +108,10 @@ TEST_F(LocaleControllerTest, ListenersAlreadyReadTheNewLanguage) {
     EXPECT_EQ(seen, (QStringList{QString::fromUtf8("Сохранить"), QStringLiteral("Save")}));
 }
 
-// A store whose reads answer only after a while, like a keyring that asks the OS.
-class SlowStore final : public SecureStore {
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(30));
-        co_return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
-    }
-    QCoro::Task<void> write(QString key, QString value) override {
-        values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<void> remove(QString key) override {
-        values.remove(key);
-        co_return;
-    }
-    QHash<QString, QString> values;
-};
-
 TEST_F(LocaleControllerTest, ALateReadDoesNotUndoANewerChoice) {
-    auto slow = std::make_shared<SlowStore>();
-    slow->values.insert(QStringLiteral("lang_u1"), QStringLiteral("ru"));
+    auto slow = std::make_shared<MemorySecureStore>();
+    slow->setReadDelay(std::chrono::milliseconds(30));
+    slow->put(QStringLiteral("lang_u1"), QStringLiteral("ru"));
     LocaleController controller(slow);
     auto loading = controller.loadFor(QStringLiteral("u1"));
     await(controller.select(lang("en"), QString()));

@@ -78,29 +78,11 @@ TEST(PrinterSettings, AFailedWriteReachesTheCallerWhileTheNewValueStaysInUse) {
     EXPECT_FALSE(store->values().contains(QStringLiteral("printer_width")));
 }
 
-// A store whose reads answer a little later, like a keyring over D-Bus.
-class SlowStore final : public SecureStore {
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-        co_return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
-    }
-    QCoro::Task<void> write(QString key, QString value) override {
-        values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<void> remove(QString key) override {
-        values.remove(key);
-        co_return;
-    }
-
-    QHash<QString, QString> values;
-};
-
 TEST(PrinterSettings, AChoiceMadeWhileLoadingIsNotUndoneByTheLoad) {
-    auto store = std::make_shared<SlowStore>();
-    store->values.insert(QStringLiteral("printer_width"), QStringLiteral("80"));
-    store->values.insert(QStringLiteral("printer_auto"), QStringLiteral("1"));
+    auto store = std::make_shared<MemorySecureStore>();
+    store->setReadDelay(std::chrono::milliseconds(30));
+    store->put(QStringLiteral("printer_width"), QStringLiteral("80"));
+    store->put(QStringLiteral("printer_auto"), QStringLiteral("1"));
     PrinterController controller(store);
     await(controller.setWidth(58));
     ASSERT_FALSE(controller.isLoaded());

@@ -1,8 +1,13 @@
 #include "platform/store/memory_secure_store.h"
 
+#include <QCoroTimer>
+
 namespace savdix {
 
 QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key) {
+    if (readDelay_.count() > 0) {
+        co_await QCoro::sleepFor(readDelay_);
+    }
     if (failReads_) {
         throw SecureStoreError("secure store read failed");
     }

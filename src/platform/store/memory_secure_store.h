@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <chrono>
+
 namespace savdix {
 
 // Keeps values in memory only: for tests, which can also make it fail on demand.
@@ -16,6 +18,8 @@ public:
     // Test controls: the next operations of that kind throw SecureStoreError.
     void setFailReads(bool fail) { failReads_ = fail; }
     void setFailWrites(bool fail) { failWrites_ = fail; }
+    // Reads answer only after this long, like a keyring that asks the operating system.
+    void setReadDelay(std::chrono::milliseconds delay) { readDelay_ = delay; }
 
     // Synchronous views for assertions and set-up.
     const QHash<QString, QString>& values() const { return values_; }
@@ -25,6 +29,7 @@ private:
     QHash<QString, QString> values_;
     bool failReads_ = false;
     bool failWrites_ = false;
+    std::chrono::milliseconds readDelay_{0};
 };
 
 }  // namespace savdix
