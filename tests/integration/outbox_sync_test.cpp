@@ -25,6 +25,10 @@
 #include <string>
 #include <vector>
 
+// Rows are written with designated initializers that leave members to their defaults, which
+// GCC 12 reports as missing.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace savdix {
 namespace {
 
