@@ -92,6 +92,8 @@ void BM_CommitSale10LinesOn100kCatalog(benchmark::State& state) {
         runTask(sales.commitSale(tenLineSale(catalog, catalogSize, round)));
         return round;
     });
+    // How often the log was copied back while the sales were measured.
+    state.counters["background_checkpoints"] = db->backgroundCheckpoints();
 }
 BENCHMARK(BM_CommitSale10LinesOn100kCatalog)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -11,6 +11,7 @@
 #include <QCoroTask>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -260,6 +261,40 @@ TEST_F(AppDatabaseTest, ConnectionSettingsHoldOnEveryOpen) {
     EXPECT_EQ(std::get<0>(settings), 1);
     EXPECT_EQ(std::get<1>(settings), "wal");
     EXPECT_EQ(std::get<2>(settings), 2);  // FULL
+}
+
+// The counter's commit skips the disk sync; every commit after it must sync again.
+TEST_F(AppDatabaseTest, CommitsAfterTakingASequenceNumberAreSyncedAgain) {
+    AppDatabase database(path);
+    auto synchronous = [&database] {
+        return await(database.run([](SQLite::Database& db) { return db.execAndGet("PRAGMA synchronous").getInt(); }));
+    };
+    EXPECT_EQ(await(database.nextSequence()), 1);
+    EXPECT_EQ(synchronous(), 2);
+    await(database.setKv("sync_sequence", "damaged"));
+    EXPECT_THROW(await(database.nextSequence()), DbError);
+    EXPECT_EQ(synchronous(), 2);
+}
+
+TEST_F(AppDatabaseTest, LongRunsOfCommitsKeepTheLogShortWithCheckpointsOffTheWorker) {
+    const savdix::WalLimits limits{.backgroundAfterPages = 40,
+                                   .requestEveryPages = 10,
+                                   .finishInlineBelowPages = 8,
+                                   .inlineAfterPages = 400};
+    AppDatabase database(path, limits);
+    await(database.run([](SQLite::Database& db) { db.exec("CREATE TABLE blobs (b BLOB)"); }));
+    constexpr int commits = 300;  // about four pages each: far past SQLite's own limit of 1000
+    for (int i = 0; i < commits; ++i) {
+        await(database.run([](SQLite::Database& db) { db.exec("INSERT INTO blobs VALUES (randomblob(12000))"); }));
+    }
+    EXPECT_GE(database.backgroundCheckpoints(), 1);
+
+    constexpr qint64 headerBytes = 32;
+    constexpr qint64 frameBytes = 24 + 4096;
+    const qint64 longestCommitPages = 8;
+    EXPECT_LE(QFileInfo(path + "-wal").size(), headerBytes + (limits.inlineAfterPages + longestCommitPages) * frameBytes);
+    EXPECT_EQ(await(database.run([](SQLite::Database& db) { return db.execAndGet("SELECT count(*) FROM blobs").getInt(); })),
+              commits);
 }
 
 TEST_F(AppDatabaseTest, DeletingASaleDeletesItsLinesAndPayments) {

@@ -35,7 +35,10 @@ int userVersion(SQLite::Database& db) {
 
 }  // namespace
 
-AppDatabase::AppDatabase(QString filePath) : filePath_(std::move(filePath)), worker_("savdix-db") {}
+AppDatabase::AppDatabase(QString filePath, WalLimits walLimits)
+    : filePath_(std::move(filePath)),
+      checkpointer_(filePath_.toStdString(), walLimits),
+      worker_("savdix-db") {}
 
 AppDatabase::~AppDatabase() {
     // The connection belongs to the worker: close it there, after every queued job.
@@ -89,6 +92,7 @@ void AppDatabase::openConnection() {
             throw;
         }
     }
+    checkpointer_.attach(*db);
     connection_ = std::move(db);
 }
 
@@ -117,8 +121,34 @@ QCoro::Task<void> AppDatabase::setKv(QString key, QString value) {
     });
 }
 
+namespace {
+
+// The counter's own commit is written to the log without waiting for the disk. That is safe:
+// the log is appended in order, so the sync of the event's commit that follows makes this one
+// durable too; a power cut before that can only hand the same number out again, and then no
+// event carries it yet. It spares a sale one of its two disk syncs.
+class UnsyncedCommits {
+public:
+    explicit UnsyncedCommits(SQLite::Database& db) : db_(db) { db_.exec("PRAGMA synchronous = NORMAL"); }
+    ~UnsyncedCommits() {
+        try {
+            db_.exec("PRAGMA synchronous = FULL");
+        } catch (const SQLite::Exception&) {
+            // Only a closed connection refuses this pragma; it is opened with FULL again.
+        }
+    }
+    UnsyncedCommits(const UnsyncedCommits&) = delete;
+    UnsyncedCommits& operator=(const UnsyncedCommits&) = delete;
+
+private:
+    SQLite::Database& db_;
+};
+
+}  // namespace
+
 QCoro::Task<qint64> AppDatabase::nextSequence() {
     return run([](SQLite::Database& db) {
+        const UnsyncedCommits unsynced(db);
         SQLite::Transaction transaction(db);
         SQLite::Statement select(db, "SELECT value FROM kv_store WHERE key = 'sync_sequence'");
         qint64 current = 0;

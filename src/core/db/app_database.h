@@ -2,6 +2,7 @@
 
 #include "core/common/errors.h"
 #include "core/common/serial_worker.h"
+#include "core/db/wal_checkpointer.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -22,7 +23,7 @@ class AppDatabase {
 public:
     static constexpr const char* fileName = "savdix_cashier.db";
 
-    explicit AppDatabase(QString filePath);
+    explicit AppDatabase(QString filePath, WalLimits walLimits = {});
     ~AppDatabase();
 
     AppDatabase(const AppDatabase&) = delete;
@@ -43,11 +44,16 @@ public:
     // The device-wide outbox counter: 1 first, then 2, 3, ... in a transaction of its own.
     QCoro::Task<qint64> nextSequence();
 
+    // Checkpoints of the write-ahead log finished away from the worker; for diagnostics.
+    int backgroundCheckpoints() const { return checkpointer_.completed(); }
+
 private:
     SQLite::Database& connection();  // worker thread only
     void openConnection();
 
     QString filePath_;
+    // Declared before the worker so that it outlives every commit the worker runs.
+    WalCheckpointer checkpointer_;
     std::unique_ptr<SQLite::Database> connection_;  // touched only on the worker thread
     SerialWorker worker_;
 };
