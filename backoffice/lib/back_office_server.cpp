@@ -4,6 +4,7 @@
 #include "auth_routes.h"
 #include "catalog_routes.h"
 #include "customer_routes.h"
+#include "quick_ack.h"
 #include "router.h"
 #include "shift_routes.h"
 #include "sync_routes.h"
@@ -58,6 +59,10 @@ void BackOfficeServer::configureHttp() {
     http_.set_tcp_nodelay(true);
     http_.set_payload_max_length(options_.maxBodyBytes);
     http_.set_keep_alive_max_count(1000);
+    // The other end of the same stall: the library calls its logger after each answer is sent.
+    http_.set_logger([](const httplib::Request& request, const httplib::Response&) {
+        acknowledgeNextRequestAtOnce(request);
+    });
     http_.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (response.body.empty()) {
             response.set_content(dumpJson({{"message", statusText(response.status)}}),

@@ -31,25 +31,25 @@ bool sameEndpoint(const sockaddr_storage& address, const std::string& host, int 
 
 }  // namespace
 
+bool socketHasEndpoints(int fd, const std::string& localAddr, int localPort,
+                        const std::string& remoteAddr, int remotePort) {
+    sockaddr_storage local{};
+    sockaddr_storage peer{};
+    socklen_t localSize = sizeof local;
+    socklen_t peerSize = sizeof peer;
+    return getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) == 0 &&
+           getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 &&
+           sameEndpoint(local, localAddr, localPort) && sameEndpoint(peer, remoteAddr, remotePort);
+}
+
 int findAcceptedSocket(const std::string& localAddr, int localPort, const std::string& remoteAddr,
                        int remotePort) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
         const int fd = std::atoi(entry.path().filename().c_str());
         struct stat info {};
-        if (fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode)) {
-            continue;
-        }
-        sockaddr_storage local{};
-        sockaddr_storage peer{};
-        socklen_t localSize = sizeof local;
-        socklen_t peerSize = sizeof peer;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
-            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) {
-            continue;
-        }
-        if (sameEndpoint(local, localAddr, localPort) &&
-            sameEndpoint(peer, remoteAddr, remotePort)) {
+        if (fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode) &&
+            socketHasEndpoints(fd, localAddr, localPort, remoteAddr, remotePort)) {
             return fd;
         }
     }

@@ -16,4 +16,8 @@ bool dropConnection(const std::string& localAddr, int localPort, const std::stri
 int findAcceptedSocket(const std::string& localAddr, int localPort, const std::string& remoteAddr,
                        int remotePort);
 
+// Whether the socket fd has exactly these two addresses.
+bool socketHasEndpoints(int fd, const std::string& localAddr, int localPort,
+                        const std::string& remoteAddr, int remotePort);
+
 }  // namespace savdix::backoffice

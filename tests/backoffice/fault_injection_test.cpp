@@ -91,7 +91,10 @@ TEST(FaultOptionTest, ParsesRulesAndRefusesNonsense) {
     }
 }
 
-TEST_F(FaultInjectionTest, AcceptedSocketsHaveNagleTurnedOff) {
+// Both ends of the Nagle / delayed-acknowledgement stall: the server sends small answers at
+// once, and after an answer it acknowledges the next request at once instead of waiting for
+// its own next answer (a client with Nagle on would hold the rest of its body back meanwhile).
+TEST_F(FaultInjectionTest, AcceptedSocketsNeitherHoldAnswersNorDelayAcknowledgements) {
     const int client = ::socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(client, 0);
     sockaddr_in address{};
@@ -113,10 +116,28 @@ TEST_F(FaultInjectionTest, AcceptedSocketsHaveNagleTurnedOff) {
         }
     }
     ASSERT_GE(accepted, 0);
-    int noDelay = 0;
-    socklen_t length = sizeof noDelay;
-    ASSERT_EQ(::getsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, &noDelay, &length), 0);
-    EXPECT_NE(noDelay, 0);
+    auto option = [accepted](int name) {
+        int value = 0;
+        socklen_t length = sizeof value;
+        EXPECT_EQ(::getsockopt(accepted, IPPROTO_TCP, name, &value, &length), 0);
+        return value;
+    };
+    EXPECT_NE(option(TCP_NODELAY), 0);
+
+    const std::string request = "GET /api/v1/unknown HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    ASSERT_EQ(::send(client, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+    char answer[512] = {};
+    ASSERT_GT(::recv(client, answer, sizeof answer, 0), 0);
+    // Answering puts Linux into delayed-acknowledgement mode; the server switches it back right
+    // after the answer is written, which may be a moment after the client has read it.
+    bool acknowledgesAtOnce = false;
+    for (int i = 0; i < 100 && !acknowledgesAtOnce; ++i) {
+        acknowledgesAtOnce = option(TCP_QUICKACK) != 0;
+        if (!acknowledgesAtOnce) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    EXPECT_TRUE(acknowledgesAtOnce);
     ::close(client);
 }
 
