@@ -366,6 +366,52 @@ TEST_F(SyncEngineTest, AMalformedResultsListFailsTheCallerAndChangesNothing) {
     EXPECT_EQ(queueRow("x").at("status"), "acked");
 }
 
+// A row whose stored payload cannot be read is set aside like a failed push; every other event,
+// before and after it, still reaches the server. With a whole batch of damaged rows first, the
+// pass goes on to the readable rows behind them.
+TEST_F(SyncEngineTest, ADamagedPayloadIsSetAsideWithoutHoldingBackTheOthers) {
+    struct Case {
+        const char* name;
+        int damagedFirst;  // damaged rows with the lowest sequences
+    };
+    for (const Case c : {Case{"one among readable rows", 1}, Case{"a whole batch", 100}}) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        statuses.clear();
+        ackEverything();
+        for (int i = 1; i <= c.damagedFirst; ++i) {
+            insert({.uid = "bad" + std::to_string(i), .sequence = i, .entityId = "b", .payload = "{\"id\": "});
+        }
+        insert({.uid = "good1", .sequence = 1000, .entityId = "g1"});
+        insert({.uid = "bad-middle", .sequence = 1001, .entityId = "b", .payload = "not json"});
+        insert({.uid = "good2", .sequence = 1002, .entityId = "g2"});
+
+        await(engine->flush());
+
+        std::vector<std::string> sent;
+        for (const auto& push : pushes()) {
+            const json body = push.json();
+            for (const json& event : body["events"]) {
+                sent.push_back(event["event_uid"].get<std::string>());
+            }
+        }
+        EXPECT_EQ(sent, (std::vector<std::string>{"good1", "good2"}));
+        EXPECT_EQ(queueRow("good1").at("status"), "acked");
+        EXPECT_EQ(queueRow("good2").at("status"), "acked");
+        for (const std::string& bad : {std::string("bad1"), std::string("bad-middle")}) {
+            const auto stored = queueRow(bad);
+            EXPECT_EQ(stored.at("status"), "pending") << bad;
+            EXPECT_EQ(stored.at("attempts"), "1") << bad;
+            EXPECT_EQ(stored.at("last_error"), outbox::damagedPayloadError) << bad;
+            EXPECT_EQ(stored.at("next_attempt_at"), isoIn(4s)) << bad;
+            EXPECT_EQ(stored.at("payload").substr(0, 3), bad == "bad1" ? "{\"i" : "not") << bad;
+        }
+        ASSERT_FALSE(statuses.empty());
+        EXPECT_EQ(statuses.back(), c.damagedFirst + 1);
+        testkit::exec(*db, "DELETE FROM sync_queue");
+    }
+}
+
 // Rows wait until their moment; the comparison of stored texts must agree with time.
 TEST_F(SyncEngineTest, RowsAreSentOnceTheirMomentHasCome) {
     ackEverything();

@@ -52,7 +52,8 @@ Batch selectDue(SQLite::Database& db, const std::string& nowIso, int limit) {
         row.attempts = select.getColumn(7).isNull() ? 0 : select.getColumn(7).getInt();
         json payload = json::parse(select.getColumn(5).getString(), nullptr, false);
         if (payload.is_discarded()) {
-            throw FormatError("the stored payload of event " + row.eventUid + " is not JSON");
+            batch.damaged.push_back(std::move(row));
+            continue;
         }
         batch.events.push_back(json{{"event_uid", row.eventUid},
                                     {"entity_type", select.getColumn(1).getString()},

@@ -28,18 +28,23 @@ struct DueRow {
     int attempts = 0;
 };
 
-// A batch ready to send: the request's "events" and the rows they came from.
+// A batch ready to send: the request's "events" and the rows they came from, and the due rows
+// whose stored payload could not be read, which cannot be sent.
 struct Batch {
     std::vector<DueRow> rows;
     nlohmann::ordered_json events = nlohmann::ordered_json::array();
+    std::vector<DueRow> damaged;
 };
+
+// The error recorded on a row whose stored payload is not JSON.
+inline constexpr const char* damagedPayloadError = "the stored payload is not valid JSON";
 
 // How long a row waits after its n-th failed push: 4 s doubling up to 512 s, then 600 s.
 std::chrono::seconds backoffDelay(int attempts);
 
 // Rows that are not acknowledged and whose back-off has passed at `nowIso`, oldest sequence
 // first, at most `limit`. Moments compare as texts, which is why every stored UTC moment
-// has the same fixed form. A payload that is not JSON throws FormatError.
+// has the same fixed form. A row whose payload is not JSON goes to `damaged`, not to the batch.
 Batch selectDue(SQLite::Database& db, const std::string& nowIso, int limit = batchSize);
 
 // One more failed attempt for each row of the batch, with its error text and back-off moment,

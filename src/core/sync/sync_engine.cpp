@@ -143,7 +143,19 @@ QCoro::Task<void> SyncEngine::runPass() {
     }
     for (;;) {
         outbox::Batch batch = co_await selectDue(*db_, clock_->utcIsoNow().toStdString());
+        // A row that cannot be read must not hold back every event after it: it is set aside
+        // like a failed push (kept, counted as waiting, offered again after its back-off) and
+        // the rest of the batch goes out.
+        const bool setAside = !batch.damaged.empty();
+        if (setAside) {
+            std::string reason = outbox::damagedPayloadError;
+            co_await markFailed(*db_, std::move(batch.damaged), std::move(reason),
+                                clock_->utcNow());
+        }
         if (batch.rows.empty()) {
+            if (setAside) {
+                continue;
+            }
             break;
         }
         json body = json::object();
