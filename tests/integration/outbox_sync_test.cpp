@@ -1,10 +1,14 @@
 // The till's outbox, customers and shifts against the bundled back-office server on loopback.
 #include "core/auth/auth_repository.h"
+#include "core/catalog/catalog_sync.h"
+#include "core/catalog/product_repository.h"
 #include "core/customers/customer_repository.h"
 #include "core/db/app_database.h"
 #include "core/net/api_client.h"
 #include "core/net/connectivity_service.h"
 #include "core/net/network_manager_factory.h"
+#include "core/pos/cart_controller.h"
+#include "core/pos/sale_repository.h"
 #include "core/shift/shift_repository.h"
 #include "core/sync/sync_engine.h"
 #include "testkit/await.h"
@@ -17,7 +21,6 @@
 #include <QUuid>
 
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <gtest/gtest.h>
 
@@ -34,23 +37,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 using testkit::await;
-
-std::string uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
-
-// A sale or refund as the till stores it: its row, its payments and its "sale" outbox event in
-// one transaction.
-struct TillSale {
-    std::string id = uuid();
-    std::string type = "sale";
-    std::string productId;
-    double quantity = 1;
-    double unitPrice = 0;
-    std::vector<std::pair<std::string, double>> payments;
-    std::optional<std::string> customerId;
-    std::optional<std::string> refundOf;
-
-    double total() const { return quantity * unitPrice; }
-};
 
 class OutboxSyncTest : public ::testing::Test {
 protected:
@@ -74,6 +60,10 @@ protected:
         await(auth.login(QStringLiteral("K001"), QStringLiteral("integratsiya-1")));
         const json me = await(auth.me());
         branchId = QString::fromStdString(me.at("branch_id").get<std::string>());
+        cashier = PosSession{.userId = QString::fromStdString(me.at("id").get<std::string>()),
+                             .userName = QStringLiteral("Kassir"),
+                             .loginCode = QStringLiteral("K001"),
+                             .branchId = branchId};
         terminalId = QString::fromStdString(
             await(auth.terminals(branchId)).at(0).at("id").get<std::string>());
 
@@ -82,88 +72,32 @@ protected:
         engine = std::make_shared<SyncEngine>(api, nullptr, connectivity, db, terminalId, env.clock);
         customers = std::make_shared<CustomerRepository>(api, db, env.clock);
         shifts = std::make_shared<ShiftRepository>(api, db, env.clock);
+        cashier.terminalId = terminalId;
+        sales = std::make_shared<SaleRepository>(db, env.clock);
+        cart = std::make_shared<CartController>(sales, env.clock);
     }
 
-    // A tracked product of the server's catalog.
-    std::string someProduct() {
-        const json page = await(api->httpClient().get(
-            QStringLiteral("/products"), {{QStringLiteral("per_page"), QStringLiteral("20")}}));
-        return page.at("data").at(0).at("id").get<std::string>();
-    }
-
-    void record(const TillSale& sale, const std::optional<QString>& shiftId) {
-        const qint64 sequence = await(db->nextSequence());
-        const std::string now = env.clock->utcIsoNow().toStdString();
-        json items = json::array({json{{"id", uuid()}, {"sale_id", sale.id},
-                                       {"product_id", sale.productId}, {"name", "Mahsulot"},
-                                       {"barcode", nullptr}, {"mxik", nullptr},
-                                       {"quantity", sale.quantity}, {"unit_price", sale.unitPrice},
-                                       {"cost_price", 0.0}, {"discount", 0.0}, {"vat_rate", 12.0},
-                                       {"vat_amount", sale.total() * 12 / 112},
-                                       {"line_total", sale.total()}, {"mark_code", nullptr}}});
-        json payments = json::array();
-        for (const auto& [method, amount] : sale.payments) {
-            payments.push_back({{"id", uuid()}, {"sale_id", sale.id}, {"method", method},
-                                {"amount", amount}, {"tendered", nullptr}, {"change", 0.0},
-                                {"reference", nullptr}, {"provider", nullptr}});
-        }
-        const auto text = [](const std::optional<std::string>& v) {
-            return v ? json(*v) : json(nullptr);
-        };
-        const json payload{
-            {"id", sale.id}, {"branch_id", branchId.toStdString()},
-            {"terminal_id", terminalId.toStdString()},
-            {"shift_id", shiftId ? json(shiftId->toStdString()) : json(nullptr)},
-            {"cashier_id", "u"}, {"customer_id", text(sale.customerId)},
-            {"receipt_number", nullptr}, {"type", sale.type}, {"refund_of", text(sale.refundOf)},
-            {"subtotal", sale.total()}, {"discount_total", 0.0},
-            {"vat_total", sale.total() * 12 / 112}, {"total", sale.total()},
-            {"status", "completed"}, {"sync_status", "local"}, {"fiscal_status", "pending"},
-            {"sold_at", now}, {"items", items}, {"payments", payments}};
-        const std::optional<std::string> shift =
-            shiftId ? std::optional<std::string>(shiftId->toStdString()) : std::nullopt;
-        auto job = [sale, payload, payments, sequence, now, shift,
-                    branch = branchId.toStdString(),
-                    terminal = terminalId.toStdString()](SQLite::Database& connection) {
-            SQLite::Transaction transaction(connection);
-            SQLite::Statement row(connection,
-                                  "INSERT INTO sales (id, branch_id, terminal_id, shift_id, "
-                                  "cashier_id, customer_id, type, refund_of, total, sold_at) "
-                                  "VALUES (?, ?, ?, ?, 'u', ?, ?, ?, ?, ?)");
-            row.bind(1, sale.id);
-            row.bind(2, branch);
-            row.bind(3, terminal);
-            shift ? row.bind(4, *shift) : row.bind(4);
-            sale.customerId ? row.bind(5, *sale.customerId) : row.bind(5);
-            row.bind(6, sale.type);
-            sale.refundOf ? row.bind(7, *sale.refundOf) : row.bind(7);
-            row.bind(8, sale.total());
-            row.bind(9, now);
-            row.exec();
-            SQLite::Statement pay(connection,
-                                  "INSERT INTO payments (id, sale_id, method, amount) "
-                                  "VALUES (?, ?, ?, ?)");
-            for (const json& p : payments) {
-                pay.bind(1, p["id"].get<std::string>());
-                pay.bind(2, sale.id);
-                pay.bind(3, p["method"].get<std::string>());
-                pay.bind(4, p["amount"].get<double>());
-                pay.exec();
-                pay.reset();
+    // A tracked product of the server's catalog, downloaded as the till downloads it, with stock
+    // for the sales below.
+    Product someProduct() {
+        CatalogSync catalog(api, db, env.clock, [] { return QStringLiteral("uz"); });
+        await(catalog.pull());
+        ProductRepository products(db, env.clock);
+        for (const Product& product : await(products.all())) {
+            if (!product.isWeighted && product.sellingPrice > 0 && product.trackStock &&
+                product.stock >= 10) {
+                return product;
             }
-            SQLite::Statement event(connection,
-                                    "INSERT INTO sync_queue (event_uid, sequence, entity_type, "
-                                    "entity_id, operation, payload, created_at) "
-                                    "VALUES (?, ?, 'sale', ?, 'create', ?, ?)");
-            event.bind(1, uuid());
-            event.bind(2, static_cast<int64_t>(sequence));
-            event.bind(3, sale.id);
-            event.bind(4, payload.dump());
-            event.bind(5, now);
-            event.exec();
-            transaction.commit();
-        };
-        await(db->run(job));
+        }
+        ADD_FAILURE() << "the demo catalog has no product to sell";
+        return {};
+    }
+
+    // Rings the product up and pays, as the cashier screen does.
+    Sale sell(const Product& product, double quantity, std::vector<PaymentEntry> payments,
+              const QString& shiftId, std::optional<QString> customerId = std::nullopt) {
+        EXPECT_TRUE(cart->addProduct(product, quantity));
+        return await(cart->checkout(cashier, std::move(payments), std::move(customerId), shiftId));
     }
 
     std::string serverScalar(const std::string& sql, const std::string& parameter = {}) {
@@ -187,28 +121,40 @@ protected:
     std::shared_ptr<SyncEngine> engine;
     std::shared_ptr<CustomerRepository> customers;
     std::shared_ptr<ShiftRepository> shifts;
+    std::shared_ptr<SaleRepository> sales;
+    std::shared_ptr<CartController> cart;
+    PosSession cashier;
 };
 
 TEST_F(OutboxSyncTest, SalesARefundACustomerAndARepaymentReachTheServer) {
     const Shift shift = await(shifts->open(branchId, terminalId, 50000));
-    const std::string product = someProduct();
+    const Product product = someProduct();
+    const double price = product.sellingPrice;
 
-    TillSale first{.productId = product, .unitPrice = 10000, .payments = {{"cash", 10000}}};
-    TillSale second{.productId = product, .unitPrice = 10000, .payments = {{"cash", 10000}}};
-    record(first, shift.id);
-    record(second, shift.id);
-    record(TillSale{.type = "refund", .productId = product, .quantity = 0.3,
-                    .unitPrice = 10000, .payments = {{"cash", 3000}}, .refundOf = first.id},
-           shift.id);
+    const Sale first = sell(product, 3, {{.method = "cash", .amount = 3 * price}}, shift.id);
+    sell(product, 1, {{.method = "cash", .amount = price, .tendered = price + 5000}}, shift.id);
+    // One of the first sale's three comes back, paid out in cash.
+    const auto firstItems = await(sales->saleItems(first.id));
+    ASSERT_EQ(firstItems.size(), 1u);
+    std::optional<nlohmann::ordered_json> firstRow;
+    for (const auto& row : await(sales->recentSales(branchId, std::nullopt))) {
+        if (row.at("id") == first.id.toStdString()) {
+            firstRow = row;
+        }
+    }
+    ASSERT_TRUE(firstRow.has_value());
+    await(sales->refund(branchId, cashier.loginCode, cashier.userId, *firstRow,
+                        {RefundLine{.item = firstItems[0], .quantity = 1}}, shift.id, terminalId));
+
     const Customer customer = await(customers->add(branchId, "Integratsiya Mijoz",
                                                    QStringLiteral("+998901234567")));
-    TillSale onCredit{.productId = product, .unitPrice = 30000,
-                      .payments = {{"card", 10000}, {"credit", 20000}},
-                      .customerId = customer.id.toStdString()};
-    record(onCredit, shift.id);
-    await(customers->bumpLocalDebt(customer.id, 20000));
-    const Customer repaid = await(customers->repay(branchId, customer.id, "cash", 5000));
-    EXPECT_DOUBLE_EQ(repaid.debtBalance, 15000);
+    const double onCard = 2 * price;
+    const double onCredit = 2 * price;
+    sell(product, 4, {{.method = "card", .amount = onCard}, {.method = "credit", .amount = onCredit}},
+         shift.id, customer.id);
+    await(customers->bumpLocalDebt(customer.id, onCredit));
+    const Customer repaid = await(customers->repay(branchId, customer.id, "cash", onCredit / 2));
+    EXPECT_DOUBLE_EQ(repaid.debtBalance, onCredit / 2);
 
     std::vector<int> statuses;
     QObject::connect(engine.get(), &SyncEngine::status, engine.get(),
@@ -221,11 +167,19 @@ TEST_F(OutboxSyncTest, SalesARefundACustomerAndARepaymentReachTheServer) {
     EXPECT_EQ(serverScalar("SELECT COUNT(*) FROM sync_events WHERE terminal_id = ?",
                            terminalId.toStdString()),
               "6");
+    // Three, one and four sold, one returned: both ends took the same seven off the stock.
+    const double left = product.stock - 7;
+    EXPECT_DOUBLE_EQ(std::stod(testkit::scalar(*db, "SELECT stock FROM products WHERE id = '" +
+                                                        product.id.toStdString() + "'")),
+                     left);
+    EXPECT_DOUBLE_EQ(
+        std::stod(serverScalar("SELECT stock FROM products WHERE id = ?", product.id.toStdString())),
+        left);
     EXPECT_EQ(serverScalar("SELECT name FROM customers WHERE id = ?", customer.id.toStdString()),
               "Integratsiya Mijoz");
     EXPECT_EQ(std::stod(serverScalar("SELECT debt_balance FROM customers WHERE id = ?",
                                      customer.id.toStdString())),
-              15000);
+              onCredit / 2);
     EXPECT_EQ(serverScalar("SELECT COUNT(*) FROM customer_payments WHERE customer_id = ?",
                            customer.id.toStdString()),
               "1");
