@@ -26,12 +26,12 @@ int WalCheckpointer::afterCommit(void* self, sqlite3* writer, const char* schema
 }
 
 void WalCheckpointer::onCommit(sqlite3* writer, const char* schema, int pages) {
-    if (pages < lastPages_) {
+    if (pages < logPages_.load()) {
         // The log was started again: what was asked and copied belongs to the old one.
         requestedAtPages_ = 0;
         copiedPages_.store(0);
     }
-    lastPages_ = pages;
+    logPages_.store(pages);
     const int copied = copiedPages_.load();
     const bool nearlyCopied = copied > 0 && pages - copied <= limits_.finishInlineBelowPages;
     if (pages >= limits_.inlineAfterPages ||
@@ -72,16 +72,27 @@ void WalCheckpointer::checkpoint() {
         return;
     }
     // Passive: never waits for the writer, so no sale is held up by it.
-    int logPages = 0;
-    int copiedPages = 0;
-    const int result = sqlite3_wal_checkpoint_v2(connection_->getHandle(), nullptr,
-                                                 SQLITE_CHECKPOINT_PASSIVE, &logPages, &copiedPages);
-    if (result == SQLITE_OK) {
+    for (int round = 0; round < limits_.roundsPerRequest; ++round) {
+        int logPages = 0;
+        int copiedPages = 0;
+        const int result = sqlite3_wal_checkpoint_v2(
+            connection_->getHandle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copiedPages);
+        if (result == SQLITE_BUSY) {
+            return;
+        }
+        if (result != SQLITE_OK) {
+            qWarning("The log checkpoint failed: %s", sqlite3_errstr(result));
+            connection_.reset();  // the next request opens the file anew
+            return;
+        }
         copiedPages_.store(copiedPages);
         completed_.fetch_add(1);
-    } else if (result != SQLITE_BUSY) {
-        qWarning("The log checkpoint failed: %s", sqlite3_errstr(result));
-        connection_.reset();  // the next request opens the file anew
+        // Commits made during the round are left for the next one, unless few enough for the
+        // writer to finish or held back by a reader (then nothing more can be copied now).
+        if (copiedPages < logPages ||
+            logPages_.load() - copiedPages <= limits_.finishInlineBelowPages) {
+            return;
+        }
     }
 }
 

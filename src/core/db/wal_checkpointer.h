@@ -21,6 +21,8 @@ struct WalLimits {
     int requestEveryPages = 1000;
     // What is left for a commit to copy itself once the thread is this close to the end.
     int finishInlineBelowPages = 64;
+    // Rounds the thread makes at most for one request, chasing the log's end.
+    int roundsPerRequest = 6;
     // Past this, every commit checkpoints inline.
     int inlineAfterPages = 32000;
 };
@@ -32,7 +34,8 @@ struct WalLimits {
 //
 // Only a log copied to its very end is started again from its beginning (a log that keeps
 // growing also costs every commit a metadata sync), and while sales keep coming the thread
-// seldom catches the end. So once it has copied all but a few pages, the next commit copies
+// seldom catches the end. So it goes round again while the rest is large (each round is
+// shorter than the one before), and once all but a few pages are copied, the next commit copies
 // those few itself, a short job. Should the log grow far past the limit anyway (the thread
 // cannot open the file, say), commits checkpoint inline as SQLite would.
 class WalCheckpointer {
@@ -58,7 +61,7 @@ private:
 
     std::string filePath_;
     WalLimits limits_;
-    int lastPages_ = 0;         // writer thread only
+    std::atomic<int> logPages_{0};  // written by the writer, read by the checkpointer
     int requestedAtPages_ = 0;  // writer thread only
     std::atomic<int> copiedPages_{0};
     std::atomic<bool> queued_{false};
