@@ -14,15 +14,15 @@ void acknowledgeNextRequestAtOnce(const httplib::Request& answered) {
 #ifdef TCP_QUICKACK
     // A worker thread serves one connection at a time, so the socket found for the first
     // request is the one for the rest; it is checked, not trusted, as descriptors are reused.
-    thread_local int socket = -1;
-    if (socket < 0 || !socketHasEndpoints(socket, answered.local_addr, answered.local_port,
+    thread_local int served = -1;
+    if (served < 0 || !socketHasEndpoints(served, answered.local_addr, answered.local_port,
                                           answered.remote_addr, answered.remote_port)) {
-        socket = findAcceptedSocket(answered.local_addr, answered.local_port,
+        served = findAcceptedSocket(answered.local_addr, answered.local_port,
                                     answered.remote_addr, answered.remote_port);
     }
-    if (socket >= 0) {
+    if (served >= 0) {
         const int on = 1;
-        setsockopt(socket, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+        setsockopt(served, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
     }
 #else
     (void)answered;
