@@ -150,7 +150,7 @@ QCoro::Task<std::vector<Customer>> CustomerRepository::search(QString query,
         branchId ? std::optional<std::string>(branchId->toStdString()) : std::nullopt;
     const std::optional<std::string> pattern =
         query.trimmed().isEmpty() ? std::nullopt
-                                  : std::optional<std::string>("%" + query.toStdString() + "%");
+                                  : std::optional<std::string>(QString(u'%' + query + u'%').toStdString());
     auto job = [branch, pattern, limit](SQLite::Database& db) {
         std::string sql = std::string("SELECT ") + columns + " FROM customers";
         std::vector<std::string> conditions;
