@@ -1,18 +1,49 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QPixmap>
 
 namespace savdix {
 
-// The few glyphs the kit needs, painted rather than shipped as files.
+// The glyphs the program needs, painted rather than shipped as files, so that they are crisp
+// at every scale and take any colour. Drawn on a 24 unit grid like common icon sets.
 enum class Glyph {
-    checkCircle,  // a filled circle with a check cut out
-    info,         // a filled circle with an "i" cut out
-    error,        // a filled circle with a "!" cut out
+    // Filled circles with a mark cut out.
+    checkCircle,
+    info,
+    error,
+    // Outlines.
+    badge,        // an identity card: the login code
+    lock,
+    eye,
+    eyeOff,
+    login,        // an arrow into a door
+    logout,       // an arrow out of a door
+    server,
+    terminal,     // a card terminal: a point of sale
+    cloudDone,
+    cloudUpload,
+    menu,
+    menuOpen,
+    moreVert,
+    hourglass,
+    sync,
+    settings,
+    receipt,
+    people,
+    backspace,
+    check,
+    report,
+    stopCircle,
+    printer,
+    arrowBack,
 };
 
 // A square pixmap of `size` logical pixels at the given device pixel ratio.
 QPixmap paintGlyph(Glyph glyph, const QColor& color, int size, qreal devicePixelRatio = 1.0);
+
+// The glyph as an icon with 1× and 2× pictures, for buttons, actions and fields.
+QIcon glyphIcon(Glyph glyph, const QColor& color, int size = 24);
 
 }  // namespace savdix
