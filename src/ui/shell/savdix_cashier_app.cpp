@@ -8,6 +8,7 @@
 #include "ui/auth/login_screen.h"
 #include "ui/auth/pin_lock_screen.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/brand_images.h"
 #include "ui/kit/retranslatable.h"
 #include "ui/shell/home_scaffold.h"
 
@@ -19,6 +20,7 @@ SavdixCashierApp::SavdixCashierApp(ProviderContainer& container, QWidget* parent
     : QMainWindow(parent), container_(container) {
     setObjectName(QStringLiteral("SavdixCashierApp"));
     setWindowTitle(QString::fromUtf8(build::vendorSite) + QStringLiteral(" Cashier"));
+    setWindowIcon(brandWindowIcon());
     resize(1280, 800);
     container_.listen(authProvider, this, [this] { rebuild(); });
     container_.listen(lockProvider, this, [this] { rebuild(); });
@@ -54,10 +56,14 @@ void SavdixCashierApp::rebuild() {
     kind_ = wanted;
     QWidget* next = createScreen(wanted);
     // takeCentralWidget hands the old screen back to us; it goes once the new one is shown.
+    // Until then it stays a hidden child of the window, so that it never becomes a window of
+    // its own and goes with this one at the latest.
     QWidget* previous = centralWidget() ? takeCentralWidget() : nullptr;
     setCentralWidget(next);
     screen_ = next;
     if (previous) {
+        previous->setParent(this);
+        previous->hide();
         previous->deleteLater();
     }
     Q_EMIT screenChanged(wanted);
