@@ -3,6 +3,7 @@
 #include "platform/net/network_information_source.h"
 #include "platform/print/receipt_printer.h"
 #include "platform/store/auto_secure_store.h"
+#include "platform/update/detached_installer_launcher.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -25,6 +26,7 @@ AppEnvironment defaultEnvironment() {
     env.makeReceiptPrinter = [tempDir = env.tempDir, clock = env.clock] {
         return std::make_shared<ReceiptPrinter>(tempDir, clock);
     };
+    env.makeInstallerLauncher = [] { return std::make_shared<DetachedInstallerLauncher>(); };
     return env;
 }
 

@@ -227,6 +227,12 @@ ScriptedReply ScriptedReply::delayedBy(std::chrono::milliseconds by) const {
     return reply;
 }
 
+ScriptedReply ScriptedReply::cutAfter(std::size_t bytes) const {
+    ScriptedReply reply = *this;
+    reply.cutAfterBytes = bytes;
+    return reply;
+}
+
 struct ScriptedServer::State {
     mutable std::mutex mutex;
     std::condition_variable wake;  // wakes waiting replies when the server stops
@@ -281,6 +287,21 @@ struct ScriptedServer::State {
         response.status = reply.status;
         for (const auto& [name, value] : reply.headers) {
             response.set_header(name, value);
+        }
+        if (reply.cutAfterBytes) {
+            auto body = std::make_shared<const std::string>(reply.body);
+            const std::size_t cut = std::min(*reply.cutAfterBytes, body->size());
+            // A provider that stops early makes the server close the connection mid-body.
+            response.set_content_provider(
+                body->size(), reply.contentType,
+                [body, cut](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    if (offset >= cut) {
+                        return false;
+                    }
+                    sink.write(body->data() + offset, std::min(length, cut - offset));
+                    return true;
+                });
+            return;
         }
         response.set_content(reply.body, reply.contentType);
     }

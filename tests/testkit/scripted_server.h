@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -58,6 +59,8 @@ struct ScriptedReply {
     std::chrono::milliseconds delay{0};  // wait this long before answering
     bool dropConnection = false;         // close the connection without answering
     bool neverAnswer = false;            // hold the connection open until the server stops
+    // Announce the whole body but close the connection after this many bytes of it.
+    std::optional<std::size_t> cutAfterBytes;
 
     static ScriptedReply json(const nlohmann::ordered_json& body, int status = 200);
     static ScriptedReply text(std::string body, int status = 200,
@@ -67,6 +70,7 @@ struct ScriptedReply {
     static ScriptedReply drop();
     static ScriptedReply never();
     ScriptedReply delayedBy(std::chrono::milliseconds by) const;
+    ScriptedReply cutAfter(std::size_t bytes) const;
 };
 
 class ScriptedServer {

@@ -3,6 +3,7 @@
 #include "core/providers/provider_container.h"
 #include "platform/store/memory_secure_store.h"
 #include "testkit/fake_clock.h"
+#include "testkit/recording_installer_launcher.h"
 #include "testkit/temp_dir.h"
 
 #include <memory>
@@ -15,6 +16,10 @@ struct TestEnvironment {
     TempDir dir;
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<MemorySecureStore> store = std::make_shared<MemorySecureStore>();
+    std::shared_ptr<RecordingInstallerLauncher> launcher =
+        std::make_shared<RecordingInstallerLauncher>();
+    // No key by default: installing updates is off unless a test signs its own installer.
+    QString updatePublicKey;
 
     AppEnvironment environment() const {
         AppEnvironment env;
@@ -22,6 +27,8 @@ struct TestEnvironment {
         env.tempDir = dir.file(QStringLiteral("tmp"));
         env.clock = clock;
         env.makeSecureStore = [store = store] { return store; };
+        env.makeInstallerLauncher = [launcher = launcher] { return launcher; };
+        env.updatePublicKey = updatePublicKey;
         return env;
     }
 

@@ -148,12 +148,13 @@ QCoro::Task<nlohmann::ordered_json> HttpClient::send(Call call) {
     throw firstError;
 }
 
-QCoro::Task<HttpClient::Attempt> HttpClient::attempt(const Call& call) {
+QCoro::Task<HttpClient::Prepared> HttpClient::prepare(const Call& call) {
     const QString base = co_await baseUrl_();
     const QUrl url = resolve(base, call.path, call.query);
     const bool ownOrigin = sameOrigin(url, QUrl(base));
 
-    HttpRequest request;
+    Prepared prepared;
+    HttpRequest& request = prepared.request;
     request.method = call.method;
     request.url = url;
     request.headers.emplace_back("Accept", "application/json");
@@ -173,11 +174,42 @@ QCoro::Task<HttpClient::Attempt> HttpClient::attempt(const Call& call) {
         }
     }
     request.sameOriginRedirectsOnly = ownOrigin;
+    prepared.ownOrigin = ownOrigin;
+    co_return prepared;
+}
 
+QCoro::Task<HttpClient::Attempt> HttpClient::attempt(const Call& call) {
+    Prepared prepared = co_await prepare(call);
     Attempt result;
-    result.ownOrigin = ownOrigin;
-    result.response = co_await transport_.send(std::move(request));
+    result.ownOrigin = prepared.ownOrigin;
+    result.response = co_await transport_.send(std::move(prepared.request));
     co_return result;
+}
+
+QCoro::Task<HttpClient::Attempt> HttpClient::downloadAttempt(const Call& call,
+                                                             const HttpDownloadSink& sink) {
+    Prepared prepared = co_await prepare(call);
+    Attempt result;
+    result.ownOrigin = prepared.ownOrigin;
+    result.response = co_await transport_.download(std::move(prepared.request), sink);
+    co_return result;
+}
+
+QCoro::Task<void> HttpClient::download(QString path, HttpDownloadSink sink) {
+    Call call{"GET", std::move(path), {}, {}, false};
+    const Attempt first = co_await downloadAttempt(call, sink);
+    if (isSuccess(first.response.status)) {
+        co_return;
+    }
+    HttpError firstError = statusError(first.response);
+    // A refused answer sent nothing to the sink, so the renewed call starts from the beginning.
+    if (first.response.status == 401 && first.ownOrigin && co_await renewAccessToken()) {
+        const Attempt again = co_await downloadAttempt(call, sink);
+        if (isSuccess(again.response.status)) {
+            co_return;
+        }
+    }
+    throw firstError;
 }
 
 QCoro::Task<bool> HttpClient::renewAccessToken() {

@@ -34,6 +34,11 @@ public:
     QCoro::Task<nlohmann::ordered_json> get(QString path, Query query = {});
     QCoro::Task<nlohmann::ordered_json> post(QString path,
                                              nlohmann::ordered_json body = nlohmann::ordered_json::object());
+    // GET of a file: the 2xx body goes to the sink as it arrives, with the same headers and
+    // credential rules as every other call (an address of another origin gets no token).
+    // Failures: HttpError for a status outside 2xx (after one token renewal on our own 401) or
+    // for no complete answer, a cancelled call included.
+    QCoro::Task<void> download(QString path, HttpDownloadSink sink);
 
     static constexpr const char* userAgent = "Mozilla/5.0 SavdixCashier/1.0";
 
@@ -50,9 +55,17 @@ private:
         bool ownOrigin = false;
     };
 
+    struct Prepared {
+        HttpRequest request;
+        bool ownOrigin = false;
+    };
+
     QCoro::Task<nlohmann::ordered_json> send(Call call);
-    // The request step: base URL, default headers and, for our own origin, the credentials.
+    // Base URL, default headers and, for our own origin, the credentials.
+    QCoro::Task<Prepared> prepare(const Call& call);
+    // The request step of an ordinary call.
     QCoro::Task<Attempt> attempt(const Call& call);
+    QCoro::Task<Attempt> downloadAttempt(const Call& call, const HttpDownloadSink& sink);
     // Token renewal: true when a new access token (or its removal) was stored.
     QCoro::Task<bool> renewAccessToken();
 

@@ -1,5 +1,6 @@
 #include "core/net/http_transport.h"
 
+#include "core/net/cancel_token.h"
 #include "core/net/http_error.h"
 
 #include <QCoroNetworkReply>
@@ -136,7 +137,9 @@ bool isTransportFailure(QNetworkReply::NetworkError error) {
 HttpTransport::HttpTransport(QNetworkAccessManager& manager, HttpTimeouts timeouts)
     : manager_(manager), timeouts_(timeouts) {}
 
-QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request) const {
+namespace {
+
+QNetworkReply* startReply(QNetworkAccessManager& manager, const HttpRequest& request) {
     QNetworkRequest qtRequest(request.url);
     for (const auto& [name, value] : request.headers) {
         qtRequest.setRawHeader(name, value);
@@ -145,33 +148,114 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request) const {
                            request.sameOriginRedirectsOnly
                                ? QNetworkRequest::SameOriginRedirectPolicy
                                : QNetworkRequest::NoLessSafeRedirectPolicy);
+    return request.method == "GET" && request.body.isEmpty()
+               ? manager.get(qtRequest)
+               : manager.sendCustomRequest(qtRequest, request.method, request.body);
+}
 
-    std::unique_ptr<QNetworkReply, LaterDeleter> reply(
-        request.method == "GET" && request.body.isEmpty()
-            ? manager_.get(qtRequest)
-            : manager_.sendCustomRequest(qtRequest, request.method, request.body));
+// The status and reason of a finished reply; throws when the call got no answer at all.
+HttpResponse answerOf(const QNetworkReply& reply, const ReplyWatchdog& watchdog,
+                      const HttpTimeouts& timeouts) {
+    if (const auto expired = watchdog.expired()) {
+        if (*expired == HttpError::Kind::connectTimeout) {
+            throw HttpError::noAnswer(
+                *expired, QStringLiteral("Connection timed out after %1").arg(seconds(timeouts.connect)));
+        }
+        throw HttpError::noAnswer(
+            *expired,
+            QStringLiteral("The server did not answer within %1").arg(seconds(timeouts.receive)));
+    }
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || isTransportFailure(reply.error())) {
+        throw connectionError(reply);
+    }
+    HttpResponse response;
+    response.status = status.toInt();
+    response.reason = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    return response;
+}
+
+bool isSuccessStatus(const QNetworkReply& reply) {
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 200 && status <= 299;
+}
+
+// An error page is read for its message only; a larger one is cut here.
+constexpr qsizetype maxErrorBody = 64 * 1024;
+
+}  // namespace
+
+QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request) const {
+    std::unique_ptr<QNetworkReply, LaterDeleter> reply(startReply(manager_, request));
     ReplyWatchdog watchdog(*reply, timeouts_);
 
     co_await reply.get();
 
-    if (const auto expired = watchdog.expired()) {
-        if (*expired == HttpError::Kind::connectTimeout) {
-            throw HttpError::noAnswer(
-                *expired, QStringLiteral("Connection timed out after %1").arg(seconds(timeouts_.connect)));
+    HttpResponse response = answerOf(*reply, watchdog, timeouts_);
+    response.body = reply->readAll();
+    co_return response;
+}
+
+QCoro::Task<HttpResponse> HttpTransport::download(HttpRequest request, HttpDownloadSink sink) const {
+    if (sink.cancel && sink.cancel->isCancelled()) {
+        throw HttpError::noAnswer(HttpError::Kind::connection,
+                                  QStringLiteral("The request was cancelled"));
+    }
+    HttpTimeouts limits = timeouts_;
+    if (sink.receiveLimit.count() > 0) {
+        limits.receive = sink.receiveLimit;
+    }
+    std::unique_ptr<QNetworkReply, LaterDeleter> reply(startReply(manager_, request));
+    ReplyWatchdog watchdog(*reply, limits);
+
+    // The receiver of every connection below: they end with this call, even though the reply
+    // itself is deleted only later.
+    QObject context;
+    QByteArray errorBody;
+    QNetworkReply* const raw = reply.get();
+    const auto drain = [raw, &sink, &errorBody] {
+        if (!raw->isOpen()) {
+            return;  // aborted: nothing more to read
         }
-        throw HttpError::noAnswer(
-            *expired,
-            QStringLiteral("The server did not answer within %1").arg(seconds(timeouts_.receive)));
+        const QByteArray piece = raw->readAll();
+        if (piece.isEmpty()) {
+            return;
+        }
+        if (isSuccessStatus(*raw)) {
+            if (sink.chunk) {
+                sink.chunk(piece);
+            }
+        } else if (errorBody.size() < maxErrorBody) {
+            errorBody += piece.left(maxErrorBody - errorBody.size());
+        }
+    };
+    QObject::connect(raw, &QNetworkReply::readyRead, &context, drain);
+    QObject::connect(raw, &QNetworkReply::downloadProgress, &context,
+                     [raw, &sink](qint64 received, qint64 total) {
+                         if (sink.progress && isSuccessStatus(*raw)) {
+                             sink.progress(received, total);
+                         }
+                     });
+    if (sink.cancel) {
+        QPointer<QNetworkReply> guarded = raw;
+        QObject::connect(sink.cancel, &CancelToken::cancelled, &context, [guarded] {
+            // As with the watchdog: aborting resumes the awaiting coroutine at once, so abort
+            // from a fresh event-loop turn.
+            QTimer::singleShot(0, guarded, [guarded] {
+                if (guarded) {
+                    guarded->abort();
+                }
+            });
+        });
     }
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || isTransportFailure(reply->error())) {
-        throw connectionError(*reply);
+    co_await raw;
+    drain();
+
+    HttpResponse response = answerOf(*raw, watchdog, limits);
+    if (!isSuccessStatus(*raw)) {
+        response.body = errorBody;
     }
-    HttpResponse response;
-    response.status = status.toInt();
-    response.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-    response.body = reply->readAll();
     co_return response;
 }
 

@@ -3,6 +3,7 @@
 #include "core/common/clock.h"
 #include "core/net/connectivity_source.h"
 #include "core/net/network_manager_factory.h"
+#include "savdix/build_config.h"
 
 #include <QString>
 
@@ -11,6 +12,7 @@
 
 namespace savdix {
 
+class InstallerLauncher;
 class ReceiptPrintTarget;
 class SecureStore;
 
@@ -31,6 +33,10 @@ struct AppEnvironment {
     };
     // Where receipts are printed; none unless the program or a test names one.
     std::function<std::shared_ptr<ReceiptPrintTarget>()> makeReceiptPrinter;
+    // Starts a downloaded installer and ends the program; without one no update is installed.
+    std::function<std::shared_ptr<InstallerLauncher>()> makeInstallerLauncher;
+    // The Ed25519 key (hex) that signs installers; empty switches installing updates off.
+    QString updatePublicKey = QString::fromUtf8(build::updatePublicKey);
 };
 
 }  // namespace savdix

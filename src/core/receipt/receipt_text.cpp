@@ -3,6 +3,7 @@
 #include "core/common/clock.h"
 #include "core/format/date_text.h"
 #include "core/format/number_text.h"
+#include "core/receipt/receipt_lines.h"
 #include "savdix/build_config.h"
 
 #include <QDateTime>
@@ -12,49 +13,6 @@
 namespace savdix {
 
 namespace {
-
-QString blanks(qsizetype count) {
-    return QString(std::max<qsizetype>(0, count), QLatin1Char(' '));
-}
-
-class ReceiptLines {
-public:
-    explicit ReceiptLines(int width) : width_(width) {}
-
-    void add(const QString& line) {
-        text_ += line;
-        text_ += QLatin1Char('\n');
-    }
-
-    void center(const QString& s) {
-        add(s.size() < width_ ? blanks((width_ - s.size()) / 2) + s : s.left(width_));
-    }
-
-    // Left at the start, right at the end, at least one blank between: when both do not fit,
-    // the left part gives way; a right part of the full width or more runs past it.
-    void lr(QString left, const QString& right) {
-        const qsizetype gap = width_ - left.size() - right.size();
-        if (gap >= 1) {
-            add(left + blanks(gap) + right);
-            return;
-        }
-        const qsizetype room = std::clamp<qsizetype>(width_ - right.size() - 1, 0, width_);
-        if (left.size() > room) {
-            left.truncate(room);
-        }
-        const qsizetype between =
-            std::max<qsizetype>(1, std::min<qsizetype>(width_, width_ - left.size() - right.size()));
-        add(left + blanks(between) + right);
-    }
-
-    void rule() { add(QString(width_, QLatin1Char('-'))); }
-
-    const QString& text() const { return text_; }
-
-private:
-    int width_;
-    QString text_;
-};
 
 QString amount(double value) {
     return formatWholeAmount(value);
@@ -158,9 +116,9 @@ QString buildReceiptText(const Sale& sale, const std::optional<QString>& subtitl
     out.rule();
 
     const QString thanks = QStringLiteral("Xaridingiz uchun rahmat!");
-    out.add(blanks((width - thanks.size()) / 2) + thanks);
+    out.add(ReceiptLines::blanks((width - thanks.size()) / 2) + thanks);
     const QString site = QString::fromUtf8(build::vendorSite);
-    out.add(blanks((width - site.size()) / 2) + site);
+    out.add(ReceiptLines::blanks((width - site.size()) / 2) + site);
     out.add(QString());
     out.add(QString());
     return out.text();
