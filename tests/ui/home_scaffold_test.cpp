@@ -191,7 +191,8 @@ TEST_F(HomeScaffoldTest, LockAndUnlockGiveAFreshFrameOnPageZeroWithOneSetOfEngin
     container->read(lockProvider)->set(false);
     settle();
     ASSERT_EQ(root->screenKind(), ScreenKind::home);
-    EXPECT_TRUE(testkit::waitUntil([&] { return first.isNull(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
     EXPECT_EQ(home()->currentPage(), HomeScaffold::cashierPage);
     // The same engine, started again: its timers were replaced, not added to.
     EXPECT_EQ(container->read(syncEngineProvider), engine);
