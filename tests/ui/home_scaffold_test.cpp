@@ -8,7 +8,7 @@
 #include "ui/kit/app_snack.h"
 #include "ui/kit/retranslatable.h"
 #include "ui/shell/home_scaffold.h"
-#include "ui/shell/screen_hooks.h"
+#include "ui/shell/x_report_sheet.h"
 #include "ui/shell/sync_pill.h"
 #include "ui/shell/sync_sheet.h"
 
@@ -90,6 +90,15 @@ TEST_F(HomeScaffoldTest, ShowsWhoAndWhereAndStartsOnTheOpenShiftPage) {
     // Page 0 is the selling screen now, and the chosen page did not change.
     EXPECT_EQ(cashierPage()->objectName(), "PosScreen");
     EXPECT_EQ(home()->currentPage(), HomeScaffold::cashierPage);
+
+    // The X report opens in a sheet from the local sales of the shift.
+    QMenu* menu = home()->buildMenu();
+    menu->findChild<QAction*>(QStringLiteral("menu_xreport"))->trigger();
+    ASSERT_TRUE(testkit::waitUntil([&] { return modal() != nullptr; }));
+    EXPECT_EQ(modal()->panel()->objectName(), "xReportSheet");
+    EXPECT_NE(modal()->panel()->findChild<QWidget*>(QStringLiteral("ShiftReportView")), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(modal(), nullptr);
 }
 
 TEST_F(HomeScaffoldTest, ThePillSaysSyncedOrHowManyWait) {

@@ -108,6 +108,23 @@ TEST_F(LoginScreenTest, AStoredInnAsksNothingAndTheLastLoginCodeIsFilledIn) {
     EXPECT_EQ(field("loginCode")->placeholderText(), "K001");
 }
 
+TEST_F(LoginScreenTest, TabGoesThroughTheFormAndSpaceShowsThePassword) {
+    storeInn();
+    start();
+    field("loginCode")->setFocus();
+    QStringList order;
+    for (int i = 0; i < 5; ++i) {
+        order << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, QStringList({"loginCode", "loginPassword", "passwordEyeButton", "loginButton",
+                                  "serverSettingsButton"}));
+    EXPECT_EQ(field("loginPassword")->echoMode(), QLineEdit::Password);
+    find<QWidget>(QStringLiteral("passwordEyeButton"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(field("loginPassword")->echoMode(), QLineEdit::Normal);
+}
+
 TEST_F(LoginScreenTest, TheCodeIsTrimmedThePasswordSentAsTypedAndEnterSignsIn) {
     storeInn();
     start();

@@ -27,6 +27,7 @@ InnPrompt::InnPrompt(std::shared_ptr<AuthController> auth, ModalResult<QString> 
                        "kiriting. Bu bir marta soʻraladi."),
         this);
     text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("font-size: 14px;"));
     layout->addWidget(text);
 
     auto* label = new QLabel(QStringLiteral("STIR (INN)"), this);

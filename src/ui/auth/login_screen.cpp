@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace savdix {
@@ -82,8 +83,8 @@ void LoginScreen::buildForm() {
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->setContentsMargins(24, 24, 24, 24);
     auto* column = new QWidget(page);
-    column->setMaximumWidth(formWidth);
-    column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    column->setFixedWidth(formWidth);
+    column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
     pageLayout->addWidget(column, 0, Qt::AlignCenter);
 
     auto* layout = new QVBoxLayout(column);
@@ -158,6 +159,7 @@ void LoginScreen::buildForm() {
     password_ = new QLineEdit(card);
     password_->setObjectName(QStringLiteral("loginPassword"));
     password_->setEchoMode(QLineEdit::Password);
+    password_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
     passwordLabel_->setBuddy(password_);
     lockIcon_ = password_->addAction(QIcon(), QLineEdit::LeadingPosition);
     eye_ = password_->addAction(QIcon(), QLineEdit::TrailingPosition);
@@ -167,6 +169,15 @@ void LoginScreen::buildForm() {
                                                                            : QLineEdit::Password);
         render();
     });
+    // The eye is reachable with Tab too (Space flips it), like every control of the form.
+    QWidget* eyeButton = nullptr;
+    for (QObject* object : eye_->associatedObjects()) {
+        if (auto* button = qobject_cast<QToolButton*>(object)) {
+            button->setObjectName(QStringLiteral("passwordEyeButton"));
+            button->setFocusPolicy(Qt::TabFocus);
+            eyeButton = button;
+        }
+    }
     cardLayout->addWidget(password_);
     cardLayout->addSpacing(18);
 
@@ -185,7 +196,12 @@ void LoginScreen::buildForm() {
     connect(password_, &QLineEdit::returnPressed, this, &LoginScreen::submit);
     connect(settings_, &QPushButton::clicked, this, [this] { openSettingsPage(container_, this); });
     setTabOrder(code_, password_);
-    setTabOrder(password_, button_);
+    if (eyeButton) {
+        setTabOrder(password_, eyeButton);
+        setTabOrder(eyeButton, button_);
+    } else {
+        setTabOrder(password_, button_);
+    }
     setTabOrder(button_, settings_);
 }
 
@@ -211,9 +227,9 @@ void LoginScreen::render() {
     faint.setAlphaF(colors.dark ? 0.16f : 0.08f);
     errorBox_->setStyleSheet(QStringLiteral("QFrame#loginError { background: %1; border-radius: 12px; }"
                                             "QLabel { color: %2; background: transparent; }")
-                                 .arg(faint.name(QColor::HexArgb), qColor(colors.danger).name()));
+                                 .arg(faint.name(QColor::HexArgb), dangerText(colors).name()));
     if (auto* icon = errorBox_->findChild<QLabel*>(QStringLiteral("loginErrorIcon"))) {
-        icon->setPixmap(paintGlyph(Glyph::error, qColor(colors.danger), 20, devicePixelRatioF()));
+        icon->setPixmap(paintGlyph(Glyph::error, dangerText(colors), 20, devicePixelRatioF()));
     }
 
     const QColor muted = qColor(colors.muted);
@@ -256,6 +272,11 @@ void LoginScreen::onAuthChanged() {
     const AuthState& state = container_.read(authProvider)->state();
     const std::optional<AuthStatus> previous = std::exchange(lastStatus_, state.status);
     render();
+    // A failed sign-in leaves the cashier in the password, ready for the next try.
+    if (state.status == AuthStatus::error && previous == AuthStatus::loading) {
+        password_->setFocus(Qt::OtherFocusReason);
+        password_->selectAll();
+    }
     // Once per transition into terminal choice, never again while it stays there.
     if (state.status == AuthStatus::selectTerminal && previous != AuthStatus::selectTerminal) {
         chooseTerminal(state.terminals);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/app_colors.h"
 #include "core/theme/argb.h"
 
 #include <QColor>
@@ -16,6 +17,13 @@ inline QString cssColor(Argb c) {
         .arg(greenOf(c))
         .arg(blueOf(c))
         .arg(alphaOf(c));
+}
+
+// The danger colour for text: on dark themes the red is lightened so that small error texts
+// stay readable on dark surfaces.
+inline QColor dangerText(const AppColors& colors) {
+    QColor red = qColor(colors.danger);
+    return colors.dark ? QColor::fromHslF(red.hslHueF(), red.hslSaturationF(), 0.72f) : red;
 }
 
 }  // namespace savdix

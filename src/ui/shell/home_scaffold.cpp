@@ -18,6 +18,7 @@
 #include "ui/shell/pages.h"
 #include "ui/shell/screen_hooks.h"
 #include "ui/shell/sync_pill.h"
+#include "ui/shell/x_report_sheet.h"
 
 #include <QButtonGroup>
 #include <QFrame>

@@ -1,9 +1,6 @@
 #include "ui/shell/screen_hooks.h"
 
 #include "core/i18n/app_strings.h"
-#include "core/shift/shift_providers.h"
-#include "ui/kit/app_snack.h"
-#include "ui/kit/dialog_providers.h"
 #include "ui/kit/retranslatable.h"
 #include "ui/kit/style_roles.h"
 
@@ -59,12 +56,8 @@ QWidget* createCustomersScreen(ProviderContainer&) {
 
 QCoro::Task<void> showCloseShift(ProviderContainer&, QWidget*) { co_return; }
 
-QCoro::Task<void> showXReport(ProviderContainer& container, QWidget* context) {
-    if (!container.read(shiftProvider)->state().hasOpen()) {
-        showAppSnack(context, QStringLiteral("Ochiq smena yoʻq"));
-        co_return;
-    }
-    co_return;
+QWidget* createShiftReportView(ProviderContainer&, const ShiftReport&, std::function<void()>) {
+    return new NamedFrame(QStringLiteral("ShiftReportView"), QStringLiteral("menu_xreport"));
 }
 
 void checkForUpdatesOnStartup(ProviderContainer&, QWidget*) {}

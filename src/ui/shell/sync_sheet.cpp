@@ -106,7 +106,7 @@ void SyncSheet::setLines(std::vector<SyncIssueLine> lines) {
         rowLayout->setSpacing(12);
         auto* icon = new QLabel(row);
         icon->setFixedSize(22, 22);
-        icon->setPixmap(line.failed() ? paintGlyph(Glyph::error, qColor(colors.danger), 22, devicePixelRatioF())
+        icon->setPixmap(line.failed() ? paintGlyph(Glyph::error, dangerText(colors), 22, devicePixelRatioF())
                                       : paintGlyph(Glyph::hourglass, qColor(SyncPill::amberInk), 22, devicePixelRatioF()));
         rowLayout->addWidget(icon, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout();
@@ -119,7 +119,7 @@ void SyncSheet::setLines(std::vector<SyncIssueLine> lines) {
             auto* error = new QLabel(line.lastError, row);
             error->setObjectName(QStringLiteral("syncRowError"));
             error->setWordWrap(true);
-            error->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(qColor(colors.danger).name()));
+            error->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(dangerText(colors).name()));
             texts->addWidget(error);
         }
         rowLayout->addLayout(texts, 1);
