@@ -13,6 +13,7 @@
 #include "ui/kit/dialog_providers.h"
 #include "ui/kit/painted_icons.h"
 #include "ui/kit/qt_colors.h"
+#include "ui/kit/screen_layout.h"
 #include "ui/kit/style_roles.h"
 #include "ui/shell/pages.h"
 
@@ -50,42 +51,12 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent)
     retranslate();
     container_.listen(authProvider, this, [this] { onAuthChanged(); });
     onAuthChanged();
-}
-
-void LoginScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (started_) {
-        return;
-    }
-    started_ = true;
-    // Store reads wait for the first frame: the window appears before anything is read. A
-    // screen replaced in the meantime is hidden and starts nothing.
-    QTimer::singleShot(0, this, [this] {
-        if (isVisible()) {
-            openingSteps();
-        }
-    });
+    // Store reads wait for the first frame: the window appears before anything is read.
+    afterFirstFrame(this, [this] { openingSteps(); });
 }
 
 void LoginScreen::buildForm() {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("loginScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    outer->addWidget(scroll);
-
-    auto* page = new QWidget(scroll);
-    scroll->setWidget(page);
-    auto* pageLayout = new QHBoxLayout(page);
-    pageLayout->setContentsMargins(24, 24, 24, 24);
-    auto* column = new QWidget(page);
-    column->setFixedWidth(formWidth);
-    column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
-    pageLayout->addWidget(column, 0, Qt::AlignCenter);
+    QWidget* column = addCentredColumn(this, formWidth);
 
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);

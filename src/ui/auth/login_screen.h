@@ -35,7 +35,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildForm();
@@ -48,7 +47,6 @@ private:
 
     ProviderContainer& container_;
     std::optional<AuthStatus> lastStatus_;
-    bool started_ = false;
 
     QLabel* product_ = nullptr;
     QLabel* title_ = nullptr;

@@ -8,6 +8,7 @@
 #include "core/theme/app_colors.h"
 #include "ui/kit/painted_icons.h"
 #include "ui/kit/qt_colors.h"
+#include "ui/kit/screen_layout.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -65,21 +66,7 @@ PinLockScreen::PinLockScreen(ProviderContainer& container, QWidget* parent)
     setObjectName(QStringLiteral("PinLockScreen"));
     setFocusPolicy(Qt::StrongFocus);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    outer->addWidget(scroll);
-    auto* page = new QWidget(scroll);
-    scroll->setWidget(page);
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(24, 24, 24, 24);
-    auto* column = new QWidget(page);
-    column->setFixedWidth(keypadWidth + 40);
-    pageLayout->addWidget(column, 0, Qt::AlignCenter);
+    QWidget* column = addCentredColumn(this, keypadWidth + 40);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -143,8 +143,12 @@ void BrandButton::paintEvent(QPaintEvent*) {
     const QFont font = labelFont(this->font());
     const QFontMetrics metrics(font);
     const bool hasIcon = !icon().isNull();
-    const int textWidth = std::min(metrics.horizontalAdvance(text()),
-                                   width() - 32 - (hasIcon ? glyphSize + gap : 0));
+    // Elided only when it does not fit: eliding at exactly its own width would cut a label
+    // that fits by a rounding of the metrics.
+    const int available = width() - 32 - (hasIcon ? glyphSize + gap : 0);
+    const int advance = metrics.horizontalAdvance(text());
+    const QString shown = advance <= available ? text() : metrics.elidedText(text(), Qt::ElideRight, available);
+    const int textWidth = std::min(advance, available);
     const int contentWidth = textWidth + (hasIcon ? glyphSize + gap : 0);
     int x = (width() - contentWidth) / 2;
     if (hasIcon) {
@@ -153,8 +157,7 @@ void BrandButton::paintEvent(QPaintEvent*) {
     }
     p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(QRect(x, 0, textWidth, buttonHeight), Qt::AlignVCenter | Qt::AlignLeft,
-               metrics.elidedText(text(), Qt::ElideRight, textWidth));
+    p.drawText(QRect(x, 0, textWidth, buttonHeight), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip, shown);
 }
 
 }  // namespace savdix

@@ -14,6 +14,7 @@
 #include "ui/kit/brand_images.h"
 #include "ui/kit/painted_icons.h"
 #include "ui/kit/qt_colors.h"
+#include "ui/kit/screen_layout.h"
 #include "ui/kit/style_roles.h"
 #include "ui/shell/pages.h"
 #include "ui/shell/screen_hooks.h"
@@ -100,21 +101,8 @@ HomeScaffold::HomeScaffold(ProviderContainer& container, QWidget* parent)
     retranslate();
     renderCashierPage();
     selectPage(cashierPage);
-}
-
-void HomeScaffold::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (started_) {
-        return;
-    }
-    started_ = true;
-    // After the first frame: the cashier sees the frame before any of this starts. A frame
-    // replaced in the meantime (locked at once) is hidden and starts nothing.
-    QTimer::singleShot(0, this, [this] {
-        if (isVisible()) {
-            openingSteps();
-        }
-    });
+    // After the first frame: the cashier sees the frame before any of this starts.
+    afterFirstFrame(this, [this] { openingSteps(); });
 }
 
 void HomeScaffold::buildTopBar(QWidget* bar) {

@@ -32,9 +32,6 @@ public:
 
     void retranslate() override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void buildTopBar(QWidget* bar);
     void buildBottomBar(QWidget* bar);
@@ -59,7 +56,6 @@ private:
     QToolButton* sidebar_ = nullptr;
     QToolButton* nav_[3] = {};
     bool signingOut_ = false;
-    bool started_ = false;
 };
 
 }  // namespace savdix
