@@ -4,9 +4,14 @@
 
 namespace savdix {
 
+const ValueProvider<CatalogSearchEngine> catalogSearchEngineProvider{
+    "catalogSearchEngineProvider",
+    [](Ref& ref) { return CatalogSearchEngine::start(ref.read(dbProvider)); }};
+
 const ValueProvider<ProductRepository> productRepoProvider{
     "productRepoProvider", [](Ref& ref) {
-        return std::make_shared<ProductRepository>(ref.read(dbProvider), ref.env().clock);
+        return std::make_shared<ProductRepository>(ref.read(dbProvider), ref.env().clock,
+                                                   ref.read(catalogSearchEngineProvider));
     }};
 
 }  // namespace savdix

@@ -5,6 +5,9 @@
 
 namespace savdix {
 
+// The catalog's search index, following the shared database from the first read on.
+extern const ValueProvider<CatalogSearchEngine> catalogSearchEngineProvider;
+
 // The one catalog reader of the process, on the shared database.
 extern const ValueProvider<ProductRepository> productRepoProvider;
 

@@ -39,14 +39,21 @@ std::optional<Product> readFirst(SQLite::Statement& statement) {
     return Product::fromMap(rowToJson(statement));
 }
 
-std::vector<Product> allActive(SQLite::Database& db) {
-    SQLite::Statement statement(
-        db, "SELECT * FROM products WHERE is_active = 1 ORDER BY name LIMIT " +
-                std::to_string(ProductRepository::pickerLimit));
-    return readProducts(statement);
+std::vector<Product> allActive(SQLite::Database& db, CatalogSearchEngine* engine) {
+    if (engine) {
+        if (auto listed = engine->list(db, CatalogFilter{}, ProductRepository::pickerLimit)) {
+            return std::move(*listed);
+        }
+    }
+    return toProducts(listedRows(db, CatalogFilter{}, ProductRepository::pickerLimit));
 }
 
-qint64 countActive(SQLite::Database& db) {
+qint64 countActive(SQLite::Database& db, CatalogSearchEngine* engine) {
+    if (engine) {
+        if (const auto counted = engine->activeCount()) {
+            return *counted;
+        }
+    }
     SQLite::Statement statement(db, "SELECT COUNT(*) c FROM products WHERE is_active=1");
     if (!statement.executeStep() || statement.getColumn(0).isNull()) {
         return 0;
@@ -54,51 +61,61 @@ qint64 countActive(SQLite::Database& db) {
     return statement.getColumn(0).getInt64();
 }
 
+CatalogFilter filterOf(const std::optional<QString>& categoryId, const QString& stockFilter) {
+    CatalogFilter filter;
+    if (categoryId) {
+        filter.categoryId = categoryId->toStdString();
+    }
+    if (stockFilter == QLatin1String("out")) {
+        filter.stock = StockFilter::out;
+    } else if (stockFilter == QLatin1String("low")) {
+        filter.stock = StockFilter::low;
+    }
+    return filter;
+}
+
 }  // namespace
 
-ProductRepository::ProductRepository(std::shared_ptr<AppDatabase> db, std::shared_ptr<Clock> clock)
-    : db_(std::move(db)), clock_(std::move(clock)) {}
+ProductRepository::ProductRepository(std::shared_ptr<AppDatabase> db, std::shared_ptr<Clock> clock,
+                                     std::shared_ptr<CatalogSearchEngine> engine)
+    : db_(std::move(db)), clock_(std::move(clock)), engine_(std::move(engine)) {}
 
 QCoro::Task<std::vector<Product>> ProductRepository::query(std::optional<QString> categoryId,
                                                            QString stockFilter, QString text) {
-    std::vector<std::string> conditions;
-    std::vector<std::string> arguments;
-    if (categoryId) {
-        conditions.emplace_back("category_id = ?");
-        arguments.push_back(categoryId->toStdString());
-    }
-    const std::string threshold = std::to_string(lowStockThreshold);
-    if (stockFilter == QLatin1String("out")) {
-        conditions.emplace_back("track_stock = 1 AND stock <= 0");
-    } else if (stockFilter == QLatin1String("low")) {
-        conditions.emplace_back("track_stock = 1 AND stock > 0 AND stock <= " + threshold);
-    }
+    const CatalogFilter filter = filterOf(categoryId, stockFilter);
     const std::string trimmed = text.trimmed().toStdString();
-
-    auto job = [trimmed, conditions, arguments](SQLite::Database& db) {
+    auto job = [trimmed, filter, engine = engine_](SQLite::Database& db) {
         if (!trimmed.empty()) {
+            if (engine) {
+                if (auto found = engine->search(db, trimmed, filter, listLimit)) {
+                    return std::move(*found);
+                }
+            }
+            std::vector<std::string> conditions;
+            std::vector<std::string> arguments;
+            appendFilterSql(filter, conditions, arguments);
             return toProducts(rankedSearchRows(db, trimmed, listLimit, conditions, arguments));
         }
-        std::string where = "is_active = 1";
-        for (const auto& condition : conditions) {
-            where += " AND " + condition;
+        if (engine) {
+            if (auto listed = engine->list(db, filter, listLimit)) {
+                return std::move(*listed);
+            }
         }
-        SQLite::Statement statement(db, "SELECT * FROM products WHERE " + where +
-                                            " ORDER BY name LIMIT " + std::to_string(listLimit));
-        int index = 1;
-        for (const auto& argument : arguments) {
-            statement.bind(index++, argument);
-        }
-        return readProducts(statement);
+        return toProducts(listedRows(db, filter, listLimit));
     };
     co_return co_await db_->run(std::move(job));
 }
 
 QCoro::Task<std::vector<Product>> ProductRepository::search(QString text) {
     const std::string trimmed = text.trimmed().toStdString();
-    auto job = [trimmed](SQLite::Database& db) {
+    auto job = [trimmed, engine = engine_](SQLite::Database& db) {
         if (trimmed.empty()) {
-            return allActive(db);
+            return allActive(db, engine.get());
+        }
+        if (engine) {
+            if (auto found = engine->search(db, trimmed, CatalogFilter{}, pickerLimit)) {
+                return std::move(*found);
+            }
         }
         return toProducts(rankedSearchRows(db, trimmed, pickerLimit));
     };
@@ -106,7 +123,7 @@ QCoro::Task<std::vector<Product>> ProductRepository::search(QString text) {
 }
 
 QCoro::Task<std::vector<Product>> ProductRepository::all() {
-    auto job = [](SQLite::Database& db) { return allActive(db); };
+    auto job = [engine = engine_](SQLite::Database& db) { return allActive(db, engine.get()); };
     co_return co_await db_->run(std::move(job));
 }
 
@@ -124,7 +141,14 @@ QCoro::Task<std::optional<Product>> ProductRepository::findByPlu(QString plu) {
     static const QRegularExpression leadingZeros(QStringLiteral("^0+"));
     const std::string code = plu.toStdString();
     const std::string stripped = QString(plu).remove(leadingZeros).toStdString();
-    auto job = [code, stripped](SQLite::Database& db) {
+    auto job = [code, stripped, engine = engine_](SQLite::Database& db) {
+        if (engine) {
+            const std::vector<std::string> codes{code, stripped};
+            if (auto found = engine->findByCode(db, codes)) {
+                return std::move(*found);
+            }
+        }
+        // Which of several matches comes back is whichever row SQLite yields first.
         SQLite::Statement statement(
             db,
             "SELECT * FROM products WHERE is_active = 1 AND "
@@ -139,19 +163,24 @@ QCoro::Task<std::optional<Product>> ProductRepository::findByPlu(QString plu) {
 }
 
 QCoro::Task<std::vector<CategoryCount>> ProductRepository::categories() {
-    auto job = [](SQLite::Database& db) {
+    auto job = [engine = engine_](SQLite::Database& db) {
         std::map<std::string, qint64> counts;
-        SQLite::Statement grouped(db,
-                                  "SELECT category_id, COUNT(*) c FROM products "
-                                  "WHERE is_active=1 GROUP BY category_id");
-        while (grouped.executeStep()) {
-            if (!grouped.getColumn(0).isNull()) {
-                counts[grouped.getColumn(0).getString()] = grouped.getColumn(1).getInt64();
+        const auto fromIndex = engine ? engine->categoryCounts() : std::nullopt;
+        if (fromIndex) {
+            counts.insert(fromIndex->begin(), fromIndex->end());
+        } else {
+            SQLite::Statement grouped(db,
+                                      "SELECT category_id, COUNT(*) c FROM products "
+                                      "WHERE is_active=1 GROUP BY category_id");
+            while (grouped.executeStep()) {
+                if (!grouped.getColumn(0).isNull()) {
+                    counts[grouped.getColumn(0).getString()] = grouped.getColumn(1).getInt64();
+                }
             }
         }
 
         std::vector<CategoryCount> result;
-        result.push_back({std::nullopt, QStringLiteral("Barchasi"), countActive(db)});
+        result.push_back({std::nullopt, QStringLiteral("Barchasi"), countActive(db, engine.get())});
         SQLite::Statement rows(db, "SELECT id, name FROM categories ORDER BY name");
         while (rows.executeStep()) {
             const std::string id = rows.getColumn(0).getString();
@@ -166,7 +195,7 @@ QCoro::Task<std::vector<CategoryCount>> ProductRepository::categories() {
 }
 
 QCoro::Task<qint64> ProductRepository::count() {
-    auto job = [](SQLite::Database& db) { return countActive(db); };
+    auto job = [engine = engine_](SQLite::Database& db) { return countActive(db, engine.get()); };
     co_return co_await db_->run(std::move(job));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/catalog/catalog_search_engine.h"
 #include "core/catalog/category_count.h"
 #include "core/common/clock.h"
 #include "core/db/app_database.h"
@@ -15,20 +16,23 @@
 namespace savdix {
 
 // Every catalog read of the selling screens, and the favorites. Sees active products only.
-// Holds no state besides the database, so calls may overlap; each runs on the database worker.
+// Searches, lists, category counts and PLU lookups are answered by the search engine once it is
+// ready, and by SQL before (or without one). Calls may overlap; each runs on the database worker.
 class ProductRepository {
 public:
     static constexpr int listLimit = 300;
     static constexpr int pickerLimit = 200;
     // Stock at or below this (and above zero) counts as low, whatever the unit.
-    static constexpr int lowStockThreshold = 5;
+    static constexpr int lowStockThreshold = savdix::lowStockThreshold;
 
-    // The clock stamps favorites.
-    ProductRepository(std::shared_ptr<AppDatabase> db, std::shared_ptr<Clock> clock);
+    // The clock stamps favorites. Without an engine every read is SQL.
+    ProductRepository(std::shared_ptr<AppDatabase> db, std::shared_ptr<Clock> clock,
+                      std::shared_ptr<CatalogSearchEngine> engine = nullptr);
 
     // The cashier's product list. `stockFilter` "out" keeps tracked products at or below zero,
     // "low" tracked products above zero up to the threshold; any other value keeps all. A
-    // non-blank `text` ranks matches; otherwise by name.
+    // non-blank `text` ranks matches (letter case, apostrophes and script aside, see searchKey);
+    // otherwise by name.
     QCoro::Task<std::vector<Product>> query(std::optional<QString> categoryId, QString stockFilter,
                                             QString text);
     // The favorite picker's list: ranked matches, or `all` for a blank text.
@@ -51,6 +55,7 @@ public:
 private:
     std::shared_ptr<AppDatabase> db_;
     std::shared_ptr<Clock> clock_;
+    std::shared_ptr<CatalogSearchEngine> engine_;
 };
 
 }  // namespace savdix

@@ -48,4 +48,40 @@ std::vector<nlohmann::ordered_json> rankedSearchRows(SQLite::Database& db, const
     return rows;
 }
 
+void appendFilterSql(const CatalogFilter& filter, std::vector<std::string>& conditions,
+                     std::vector<std::string>& arguments) {
+    if (filter.categoryId) {
+        conditions.emplace_back("category_id = ?");
+        arguments.push_back(*filter.categoryId);
+    }
+    if (filter.stock == StockFilter::out) {
+        conditions.emplace_back("track_stock = 1 AND stock <= 0");
+    } else if (filter.stock == StockFilter::low) {
+        conditions.emplace_back("track_stock = 1 AND stock > 0 AND stock <= " +
+                                std::to_string(lowStockThreshold));
+    }
+}
+
+std::vector<nlohmann::ordered_json> listedRows(SQLite::Database& db, const CatalogFilter& filter,
+                                               int limit) {
+    std::vector<std::string> conditions;
+    std::vector<std::string> arguments;
+    appendFilterSql(filter, conditions, arguments);
+    std::string where = "is_active = 1";
+    for (const auto& condition : conditions) {
+        where += " AND " + condition;
+    }
+    SQLite::Statement statement(db, "SELECT * FROM products WHERE " + where +
+                                        " ORDER BY name LIMIT " + std::to_string(limit));
+    int index = 1;
+    for (const auto& argument : arguments) {
+        statement.bind(index++, argument);
+    }
+    std::vector<nlohmann::ordered_json> rows;
+    while (statement.executeStep()) {
+        rows.push_back(rowToJson(statement));
+    }
+    return rows;
+}
+
 }  // namespace savdix

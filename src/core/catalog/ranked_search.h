@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/catalog/search_index.h"
+
 #include <SQLiteCpp/Database.h>
 
 #include <nlohmann/json.hpp>
@@ -16,10 +18,19 @@ namespace savdix {
 // `arguments`. Returns the raw rows, at most `limit`. `text` must already be trimmed and not
 // empty.
 //
-// Kept as one function so that a faster engine can replace it and be compared against it.
+// The reference for the search engine (CatalogSearchEngine), which answers the same question
+// on folded keys; used while the engine is not ready, and by the tests that compare the two.
 std::vector<nlohmann::ordered_json> rankedSearchRows(SQLite::Database& db, const std::string& text,
                                                      int limit,
                                                      const std::vector<std::string>& conditions = {},
                                                      const std::vector<std::string>& arguments = {});
+
+// The filter as SQL: conditions to AND, bound in order to `arguments`.
+void appendFilterSql(const CatalogFilter& filter, std::vector<std::string>& conditions,
+                     std::vector<std::string>& arguments);
+
+// Active products with the filter, by name, at most `limit`: the list without a search text.
+std::vector<nlohmann::ordered_json> listedRows(SQLite::Database& db, const CatalogFilter& filter,
+                                               int limit);
 
 }  // namespace savdix
