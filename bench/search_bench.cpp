@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -189,6 +190,40 @@ void search(benchmark::State& state, std::size_t size, const char* text, bool wi
         return found;
     });
     state.counters["rows"] = static_cast<double>(rows);
+
+    // Where the time goes, measured on the worker itself: the index's walk alone, and the walk
+    // with the reading of the rows into records (the rest of a call is the two thread hops).
+    Catalog& c = catalog(size);
+    auto engine = c.engine;
+    savdix::CatalogFilter filter;
+    if (withCategory) {
+        filter.categoryId = "cat-01";
+    }
+    const std::string utf8 = query.toStdString();
+    const auto onWorker = [&](bool readRows) {
+        return runTask(c.db->run([engine, filter, utf8, readRows](SQLite::Database& connection) {
+            std::vector<double> micros;
+            for (int i = 0; i < 300; ++i) {
+                const auto started = std::chrono::steady_clock::now();
+                if (readRows) {
+                    benchmark::DoNotOptimize(
+                        engine->search(connection, utf8, filter, ProductRepository::listLimit));
+                } else {
+                    benchmark::DoNotOptimize(
+                        engine->hits(connection, utf8, filter, ProductRepository::listLimit));
+                }
+                micros.push_back(std::chrono::duration<double, std::micro>(
+                                     std::chrono::steady_clock::now() - started)
+                                     .count());
+            }
+            return micros;
+        }));
+    };
+    const auto walk = onWorker(false);
+    const auto withRows = onWorker(true);
+    state.counters["index_p50_us"] = percentile(walk, 0.5);
+    state.counters["index_p99_us"] = percentile(walk, 0.99);
+    state.counters["worker_p50_us"] = percentile(withRows, 0.5);
 }
 
 std::vector<QString> samplePlus(std::size_t size) {
@@ -286,24 +321,27 @@ void registerAll(const std::vector<std::size_t>& sizes) {
         {"nomatch", "zqxjv"},
     };
     for (const std::size_t size : sizes) {
-        const std::string n = "/" + std::to_string(size);
-        const auto add = [&](const std::string& name, auto fn) {
-            benchmark::RegisterBenchmark((name + n).c_str(), fn)
+        // Names made with QString: GCC 12 reports a false overlap for std::string sums in Release.
+        const auto add = [size](const QString& name, auto fn) {
+            const std::string full = QStringLiteral("%1/%2").arg(name).arg(size).toStdString();
+            benchmark::RegisterBenchmark(full.c_str(), fn)
                 ->UseManualTime()
                 ->Iterations(1)
                 ->Unit(benchmark::kMicrosecond);
         };
-        add("startup", [size](benchmark::State& s) { startup(s, size); });
+        add(QStringLiteral("startup"), [size](benchmark::State& s) { startup(s, size); });
         for (const Query& q : queries) {
-            add(std::string("search_") + q.name,
-                [size, q](benchmark::State& s) { search(s, size, q.text, false); });
-            add(std::string("search_") + q.name + "_category",
+            const QString name = QStringLiteral("search_") + QLatin1String(q.name);
+            add(name, [size, q](benchmark::State& s) { search(s, size, q.text, false); });
+            add(name + QStringLiteral("_category"),
                 [size, q](benchmark::State& s) { search(s, size, q.text, true); });
         }
-        add("categories", [size](benchmark::State& s) { categories(s, size); });
-        add("findByPlu_hit", [size](benchmark::State& s) { findByPluHit(s, size); });
-        add("findByPlu_miss", [size](benchmark::State& s) { findByPluMiss(s, size); });
-        benchmark::RegisterBenchmark(("apply_page" + n).c_str(),
+        add(QStringLiteral("categories"), [size](benchmark::State& s) { categories(s, size); });
+        add(QStringLiteral("findByPlu_hit"), [size](benchmark::State& s) { findByPluHit(s, size); });
+        add(QStringLiteral("findByPlu_miss"),
+            [size](benchmark::State& s) { findByPluMiss(s, size); });
+        const std::string applyName = QStringLiteral("apply_page/%1").arg(size).toStdString();
+        benchmark::RegisterBenchmark(applyName.c_str(),
                                      [size](benchmark::State& s) { applyPage(s, size); })
             ->UseManualTime()
             ->Iterations(60)

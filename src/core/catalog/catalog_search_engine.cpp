@@ -365,11 +365,21 @@ std::optional<std::vector<Product>> CatalogSearchEngine::search(SQLite::Database
                                                                 const std::string& text,
                                                                 const CatalogFilter& filter,
                                                                 int limit) {
+    auto found = hits(db, text, filter, limit);
+    if (!found) {
+        return std::nullopt;
+    }
+    return readHits(db, *found);
+}
+
+std::optional<std::vector<SearchIndex::Hit>> CatalogSearchEngine::hits(SQLite::Database& db,
+                                                                       const std::string& text,
+                                                                       const CatalogFilter& filter,
+                                                                       int limit) {
     if (!index_) {
         return std::nullopt;
     }
-    const std::string key = searchKey(text);
-    return readHits(db, index_->search(key, filter, limit, nameReader(db)));
+    return index_->search(searchKey(text), filter, limit, nameReader(db));
 }
 
 std::optional<std::vector<Product>> CatalogSearchEngine::list(SQLite::Database& db,

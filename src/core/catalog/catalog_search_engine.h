@@ -42,6 +42,9 @@ public:
     // Ranked search with the trimmed `text`; absent when the index is not ready.
     std::optional<std::vector<Product>> search(SQLite::Database& db, const std::string& text,
                                                const CatalogFilter& filter, int limit);
+    // The search's rows and ranks alone, without reading the products.
+    std::optional<std::vector<SearchIndex::Hit>> hits(SQLite::Database& db, const std::string& text,
+                                                      const CatalogFilter& filter, int limit);
     // Active products in name order.
     std::optional<std::vector<Product>> list(SQLite::Database& db, const CatalogFilter& filter,
                                              int limit);
