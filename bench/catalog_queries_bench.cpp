@@ -10,6 +10,7 @@
 // once into <program folder>/catalog_cache and reused by later runs.
 #include "bench_app.h"
 #include "core/catalog/product_repository.h"
+#include "support/cached_catalog.h"
 #include "support/catalog_generator.h"
 #include "support/run_task.h"
 
@@ -17,12 +18,9 @@
 
 #include "support/latency.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <vector>
@@ -34,17 +32,14 @@ using savdix::ProductRepository;
 using savdix::bench::CatalogGenerator;
 using savdix::bench::runTask;
 
-constexpr std::uint64_t catalogSeed = 20260314;
-// Bump when the generator changes so that stale cached files are rebuilt.
-constexpr int generatorVersion = 1;
+constexpr std::uint64_t catalogSeed = savdix::bench::cachedCatalogSeed;
 
 struct Catalog {
     std::shared_ptr<AppDatabase> db;
     std::unique_ptr<ProductRepository> repo;
 };
 
-// One database per size for the whole run, written on first use when the cache file is
-// missing or was made by another generator.
+// One database per size for the whole run.
 Catalog& catalog(std::size_t size) {
     static std::map<std::size_t, Catalog> open;
     auto found = open.find(size);
@@ -52,18 +47,7 @@ Catalog& catalog(std::size_t size) {
         return found->second;
     }
     savdix::bench::application();
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("catalog_cache");
-    const QString path = QDir(folder).filePath(QStringLiteral("catalog_%1.db").arg(size));
-    auto db = std::make_shared<AppDatabase>(path);
-    const QString stamp = QStringLiteral("%1:%2:%3").arg(catalogSeed).arg(size).arg(generatorVersion);
-    if (runTask(db->getKv(QStringLiteral("bench_catalog"))) != stamp) {
-        std::fprintf(stderr, "writing a catalog of %zu products to %s ...\n", size,
-                     qPrintable(path));
-        runTask(db->run([size](SQLite::Database& connection) {
-            savdix::bench::writeCatalog(connection, CatalogGenerator(catalogSeed), size);
-        }));
-        runTask(db->setKv(QStringLiteral("bench_catalog"), stamp));
-    }
+    auto db = savdix::bench::openCachedCatalog(size);
     Catalog entry{db, std::make_unique<ProductRepository>(db, std::make_shared<savdix::SystemClock>())};
     return open.emplace(size, std::move(entry)).first->second;
 }
@@ -87,19 +71,7 @@ std::vector<QString> sampleBarcodes(std::size_t size) {
     return codes;
 }
 
-std::vector<QString> samplePlus(std::size_t size) {
-    const std::size_t weighed = std::min(CatalogGenerator::pluCount, size / 20);
-    const CatalogGenerator generator(catalogSeed);
-    std::vector<QString> plus;
-    for (std::size_t k = 1; plus.size() < 256 && k <= weighed;
-         k += std::max<std::size_t>(1, weighed / 256)) {
-        // PLU k belongs to product (k - 1) * 20 + 7; inactive ones cannot be found.
-        if (generator.isActive((k - 1) * 20 + 7)) {
-            plus.push_back(QString::number(k).rightJustified(4, QLatin1Char('0')));
-        }
-    }
-    return plus;
-}
+using savdix::bench::samplePlus;
 
 void findByBarcode(benchmark::State& state, std::size_t size) {
     auto& repo = *catalog(size).repo;

@@ -8,10 +8,11 @@
 //   - apply_page_p50_us / p99: a downloaded page of 100 products taken into the index, <= 5 ms;
 //   - startup: the background build (build_ms) with the UI thread's longest stall
 //     (ui_stall_max_ms, the longest gap of a 1 ms heartbeat) under 16 ms.
-// The catalogs are the ones catalog_queries_bench writes into <program folder>/catalog_cache.
+// The catalogs are shared with catalog_queries_bench (support/cached_catalog.h).
 #include "bench_app.h"
 #include "core/catalog/catalog_search_engine.h"
 #include "core/catalog/product_repository.h"
+#include "support/cached_catalog.h"
 #include "support/catalog_generator.h"
 #include "support/latency.h"
 #include "support/run_task.h"
@@ -20,15 +21,12 @@
 
 #include <SQLiteCpp/Transaction.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -43,8 +41,7 @@ using savdix::ProductRepository;
 using savdix::bench::CatalogGenerator;
 using savdix::bench::runTask;
 
-constexpr std::uint64_t catalogSeed = 20260314;
-constexpr int generatorVersion = 1;  // as catalog_queries_bench, which shares the files
+constexpr std::uint64_t catalogSeed = savdix::bench::cachedCatalogSeed;
 
 struct Catalog {
     std::shared_ptr<AppDatabase> db;
@@ -90,9 +87,10 @@ void startEngine(Catalog& catalog) {
     took.start();
     heartbeat.start();
     sinceTick.start();
-    catalog.engine = CatalogSearchEngine::start(catalog.db);
+    catalog.engine = std::make_shared<CatalogSearchEngine>(catalog.db->filePath().toStdString());
     auto engine = catalog.engine;
-    while (!runTask(catalog.db->run([engine](SQLite::Database&) { return engine->ready(); }))) {
+    while (!runTask(catalog.db->run(
+        [engine](SQLite::Database& connection) { return engine->ready(connection); }))) {
         pause(5);
     }
     heartbeat.stop();
@@ -108,20 +106,8 @@ Catalog& catalog(std::size_t size) {
         return found->second;
     }
     savdix::bench::application();
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("catalog_cache");
-    const QString path = QDir(folder).filePath(QStringLiteral("catalog_%1.db").arg(size));
     Catalog entry;
-    entry.db = std::make_shared<AppDatabase>(path);
-    const QString stamp =
-        QStringLiteral("%1:%2:%3").arg(catalogSeed).arg(size).arg(generatorVersion);
-    if (runTask(entry.db->getKv(QStringLiteral("bench_catalog"))) != stamp) {
-        std::fprintf(stderr, "writing a catalog of %zu products to %s ...\n", size,
-                     qPrintable(path));
-        runTask(entry.db->run([size](SQLite::Database& connection) {
-            savdix::bench::writeCatalog(connection, CatalogGenerator(catalogSeed), size);
-        }));
-        runTask(entry.db->setKv(QStringLiteral("bench_catalog"), stamp));
-    }
+    entry.db = savdix::bench::openCachedCatalog(size);
     // Warm the file's pages as a till that has been selling would have them.
     runTask(entry.db->run([](SQLite::Database& connection) {
         connection.execAndGet("SELECT COUNT(*) FROM products WHERE name LIKE '%x%'");
@@ -226,18 +212,7 @@ void search(benchmark::State& state, std::size_t size, const char* text, bool wi
     state.counters["worker_p50_us"] = percentile(withRows, 0.5);
 }
 
-std::vector<QString> samplePlus(std::size_t size) {
-    const std::size_t weighed = std::min(CatalogGenerator::pluCount, size / 20);
-    const CatalogGenerator generator(catalogSeed);
-    std::vector<QString> plus;
-    for (std::size_t k = 1; plus.size() < 256 && k <= weighed;
-         k += std::max<std::size_t>(1, weighed / 256)) {
-        if (generator.isActive((k - 1) * 20 + 7)) {
-            plus.push_back(QString::number(k).rightJustified(4, QLatin1Char('0')));
-        }
-    }
-    return plus;
-}
+using savdix::bench::samplePlus;
 
 void findByPluHit(benchmark::State& state, std::size_t size) {
     const auto plus = samplePlus(size);
@@ -287,20 +262,22 @@ void applyPage(benchmark::State& state, std::size_t size) {
     std::vector<double> micros;
     std::size_t page = 0;
     for (auto _ : state) {
-        std::vector<savdix::Product> products;
+        std::vector<std::pair<savdix::Product, bool>> products;
         const std::size_t first = (page++ * 7919 * 100) % (size - 100);
         for (std::size_t i = first; i < first + 100; ++i) {
-            products.push_back(generator.product(i));
+            products.emplace_back(generator.product(i), generator.isActive(i));
         }
         runTask(c.db->run([products](SQLite::Database& connection) {
             SQLite::Transaction transaction(connection);
             savdix::bench::ProductWriter writer(connection);
-            for (const auto& product : products) {
-                writer.write(product);
+            for (const auto& [product, active] : products) {
+                writer.write(product, active);
             }
             transaction.commit();
         }));
-        const double took = static_cast<double>(runTask(c.db->run([engine](SQLite::Database&) {
+        // The changes are taken in by the engine's next call, as a search would make it.
+        const double took = static_cast<double>(runTask(c.db->run([engine](SQLite::Database& connection) {
+            engine->catchUp(connection);
             return engine->lastApplyTime().count();
         }))) / 1000.0;
         micros.push_back(took);

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ using testkit::await;
 // so the answer is the worker's own view.
 void waitUntilReady(AppDatabase& db, const std::shared_ptr<CatalogSearchEngine>& engine) {
     for (int attempt = 0; attempt < 5000; ++attempt) {
-        if (await(db.run([engine](SQLite::Database&) { return engine->ready(); }))) {
+        if (await(db.run([engine](SQLite::Database& connection) { return engine->ready(connection); }))) {
             return;
         }
         QThread::msleep(2);
@@ -58,20 +59,14 @@ std::vector<std::string> idsOf(const std::vector<Product>& products) {
     return ids;
 }
 
-// splitmix64, so that the queries of a seed are the same on every platform.
+// The engine's output is fixed by the standard, so a seed gives the same queries everywhere.
 class Random {
 public:
-    explicit Random(std::uint64_t state) : state_(state) {}
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    std::size_t below(std::size_t bound) { return static_cast<std::size_t>(next() % bound); }
+    explicit Random(std::uint64_t seed) : engine_(seed) {}
+    std::size_t below(std::size_t bound) { return static_cast<std::size_t>(engine_() % bound); }
 
 private:
-    std::uint64_t state_;
+    std::mt19937_64 engine_;
 };
 
 bool plainAscii(const QString& text) {
@@ -187,8 +182,12 @@ protected:
         await(db->run([sql](SQLite::Database& connection) { connection.exec(sql); }));
     }
 
+    std::shared_ptr<CatalogSearchEngine> newEngine() {
+        return std::make_shared<CatalogSearchEngine>(db->filePath().toStdString());
+    }
+
     std::shared_ptr<CatalogSearchEngine> startEngine() {
-        auto engine = CatalogSearchEngine::start(db);
+        auto engine = newEngine();
         waitUntilReady(*db, engine);
         return engine;
     }
@@ -296,8 +295,7 @@ TEST_F(CatalogSearchEngineTest, MatchesAcrossCaseScriptsApostrophesAndWildcardCh
     add("under-not", "Paket axb");
     add("sku-case", "Qatiq", "QT-7");
     write(products, false);
-    auto engine = CatalogSearchEngine::start(db);
-    waitUntilReady(*db, engine);
+    const auto engine = startEngine();
     ProductRepository repo(db, env.clock, engine);
 
     struct Case {
@@ -415,7 +413,7 @@ TEST_F(SearchFollowsDownloadTest, ADownloadedPageAndAPrunedProductReachTheIndex)
     await(sync.pull());
     EXPECT_EQ(idsOf(await(repo.search(QStringLiteral("qatiq")))), (std::vector<std::string>{"p1"}));
     EXPECT_EQ(await(repo.count()), 2);
-    EXPECT_TRUE(await(db->run([engine](SQLite::Database&) { return engine->ready(); })));
+    EXPECT_TRUE(await(db->run([engine](SQLite::Database& connection) { return engine->ready(connection); })));
 }
 
 class SearchFollowsSalesTest : public testkit::SellingDbTest {};
@@ -423,7 +421,7 @@ class SearchFollowsSalesTest : public testkit::SellingDbTest {};
 TEST_F(SearchFollowsSalesTest, ASaleAndItsRefundMoveTheProductBetweenStockFilters) {
     const Product soap = testkit::makeProduct(QStringLiteral("soap"), 5000, 6);
     insertProducts({soap});
-    auto engine = CatalogSearchEngine::start(db);
+    auto engine = std::make_shared<CatalogSearchEngine>(db->filePath().toStdString());
     waitUntilReady(*db, engine);
     ProductRepository repo(db, env.clock, engine);
     ASSERT_TRUE(await(repo.query(std::nullopt, QStringLiteral("low"), QString())).empty());

@@ -6,7 +6,9 @@ namespace savdix {
 
 const ValueProvider<CatalogSearchEngine> catalogSearchEngineProvider{
     "catalogSearchEngineProvider",
-    [](Ref& ref) { return CatalogSearchEngine::start(ref.read(dbProvider)); }};
+    [](Ref& ref) {
+        return std::make_shared<CatalogSearchEngine>(ref.read(dbProvider)->filePath().toStdString());
+    }};
 
 const ValueProvider<ProductRepository> productRepoProvider{
     "productRepoProvider", [](Ref& ref) {

@@ -5,7 +5,7 @@
 
 namespace savdix {
 
-// The catalog's search index, following the shared database from the first read on.
+// The catalog's search engine on the shared database; it starts building at its first use.
 extern const ValueProvider<CatalogSearchEngine> catalogSearchEngineProvider;
 
 // The one catalog reader of the process, on the shared database.

@@ -3,6 +3,9 @@
 #include "core/catalog/search_key.h"
 #include "core/db/row_json.h"
 
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
 #include <SQLiteCpp/Column.h>
 
 #include <sqlite3.h>
@@ -13,18 +16,18 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 namespace savdix {
 
 namespace {
 
-// Rows read per job while building: a sale queued behind such a job waits a few milliseconds.
-constexpr int buildChunk = 4096;
-// Products taken in per job after the build, from the changes it missed.
+// Products taken in per call after a build, from the changes it missed: a call waits a few
+// milliseconds for them at most, and answers with SQL until all are in.
 constexpr std::size_t replayBatch = 4096;
-// A single job that touched more products than this is followed by a new build rather than by
-// reading each product again on the worker.
+// More touched products than this are followed by a new build rather than by reading each
+// product again on the worker.
 constexpr std::size_t rebuildAfterTouched = 50000;
 // Builds that fail one after the other before the engine gives up and leaves the work to SQL.
 constexpr int maxFailedBuilds = 3;
@@ -93,188 +96,113 @@ void sortUnique(std::vector<std::string>& ids) {
 
 }  // namespace
 
-std::shared_ptr<CatalogSearchEngine> CatalogSearchEngine::start(std::shared_ptr<AppDatabase> db) {
-    std::shared_ptr<CatalogSearchEngine> engine(new CatalogSearchEngine(db));
-    // Attaching installs the triggers and starts the first build on the worker; the empty job
-    // opens the file if nothing else has yet.
-    db->addObserver(engine);
-    db->post([](SQLite::Database&) {});
-    return engine;
-}
+// What a build thread hands over; the thread holds nothing else, so nobody waits for it.
+struct CatalogSearchEngine::Build {
+    std::mutex mutex;
+    bool finished = false;
+    std::unique_ptr<SearchIndex> index;  // null when the build failed
+};
 
-CatalogSearchEngine::CatalogSearchEngine(std::shared_ptr<AppDatabase> db)
-    : db_(db), database_(db.get()) {
+CatalogSearchEngine::CatalogSearchEngine(std::string databaseFile)
+    : databaseFile_(std::move(databaseFile)) {
     static std::atomic<int> serial{0};
     suffix_ = std::to_string(++serial);
 }
 
 CatalogSearchEngine::~CatalogSearchEngine() = default;
 
-void CatalogSearchEngine::attached(SQLite::Database& db) noexcept {
-    attached_ = false;
+bool CatalogSearchEngine::attach(SQLite::Database& db) {
+    const std::string function = "savdix_product_touched_" + suffix_;
+    const int created = sqlite3_create_function_v2(
+        db.getHandle(), function.c_str(), 1, SQLITE_UTF8, new std::shared_ptr<TouchLog>(touched_),
+        &noteTouched, nullptr, nullptr, &forgetLog);
+    if (created != SQLITE_OK) {
+        return false;
+    }
+    const std::string call = "SELECT " + function;
+    db.exec("CREATE TEMP TRIGGER IF NOT EXISTS savdix_search_insert_" + suffix_ +
+            " AFTER INSERT ON main.products BEGIN " + call + "(new.id); END");
+    db.exec("CREATE TEMP TRIGGER IF NOT EXISTS savdix_search_delete_" + suffix_ +
+            " AFTER DELETE ON main.products BEGIN " + call + "(old.id); END");
+    db.exec("CREATE TEMP TRIGGER IF NOT EXISTS savdix_search_update_" + suffix_ +
+            " AFTER UPDATE OF id, name, barcode, sku, category_id, stock, track_stock, "
+            "is_active ON main.products BEGIN " +
+            call + "(old.id); " + call + "(new.id); END");
+    return true;
+}
+
+void CatalogSearchEngine::catchUp(SQLite::Database& db) noexcept {
     try {
-        const std::string function = "savdix_product_touched_" + suffix_;
-        const int created = sqlite3_create_function_v2(
-            db.getHandle(), function.c_str(), 1, SQLITE_UTF8,
-            new std::shared_ptr<TouchLog>(touched_), &noteTouched, nullptr, nullptr, &forgetLog);
-        if (created != SQLITE_OK) {
+        if (attachedTo_ != db.getHandle()) {
+            // A connection of its own (the first, or one opened again) may have missed
+            // changes: follow it from now on and build anew.
+            dropIndex();
+            touched_->ids.clear();
+            touched_->overflowed = false;
+            if (failedBuilds_ >= maxFailedBuilds || !attach(db)) {
+                ++failedBuilds_;
+                return;
+            }
+            attachedTo_ = db.getHandle();
+            startBuild();
             return;
         }
-        const std::string call = "SELECT " + function;
-        db.exec("CREATE TEMP TRIGGER IF NOT EXISTS savdix_search_insert_" + suffix_ +
-                " AFTER INSERT ON main.products BEGIN " + call + "(new.id); END");
-        db.exec("CREATE TEMP TRIGGER IF NOT EXISTS savdix_search_delete_" + suffix_ +
-                " AFTER DELETE ON main.products BEGIN " + call + "(old.id); END");
-        db.exec("CREATE TEMP TRIGGER IF NOT EXISTS savdix_search_update_" + suffix_ +
-                " AFTER UPDATE OF id, name, barcode, sku, category_id, stock, track_stock, "
-                "is_active ON main.products BEGIN " +
-                call + "(old.id); " + call + "(new.id); END");
-        attached_ = true;
+        takeChanges(db);
+        takeFinishedBuild(db);
+        if (index_ && !build_ && !building_ &&
+            index_->tailSize() > std::max<std::size_t>(20000, index_->baseSize() / 16)) {
+            // Every search scans the tail: fold it into a new base.
+            startBuild();
+        }
     } catch (const std::exception& e) {
-        qWarning("The catalog search index cannot follow the database: %s", e.what());
-        return;
+        qWarning("The catalog search index lost step with the database: %s", e.what());
+        dropIndex();
+        ++failedBuilds_;
+        if (failedBuilds_ < maxFailedBuilds) {
+            startBuild();
+        }
     }
-    // A connection opened again may have missed changes: start over.
-    dropIndex();
-    failedBuilds_ = 0;
-    startBuild();
 }
 
-void CatalogSearchEngine::dropIndex() noexcept {
+void CatalogSearchEngine::dropIndex() {
     index_.reset();
     building_.reset();
-    builder_.reset();
-    buildRunning_ = false;
+    build_.reset();  // a thread still building finishes into nothing
     missed_.clear();
 }
 
-void CatalogSearchEngine::startBuild() noexcept {
-    if (!attached_ || failedBuilds_ >= maxFailedBuilds) {
-        return;
-    }
-    ++generation_;
-    buildRunning_ = true;
-    building_.reset();
-    builder_ = std::make_unique<SearchIndex::Builder>();
-    cursorStarted_ = false;
+void CatalogSearchEngine::startBuild() {
+    auto build = std::make_shared<Build>();
+    build_ = build;
     missed_.clear();
-    std::weak_ptr<CatalogSearchEngine> weak = weak_from_this();
-    const std::uint64_t generation = generation_;
-    database_->post([weak, generation](SQLite::Database& connection) {
-        if (const auto self = weak.lock()) {
-            self->readChunk(connection, generation);
-        }
-    });
-}
-
-void CatalogSearchEngine::readChunk(SQLite::Database& db, std::uint64_t generation) {
-    if (generation != generation_ || !builder_) {
-        return;
-    }
-    int read = 0;
-    try {
-        SQLite::Statement select(db, std::string("SELECT ") + rowColumns +
-                                         " FROM products" +
-                                         (cursorStarted_ ? " WHERE rowid > ?" : "") +
-                                         " ORDER BY rowid LIMIT " + std::to_string(buildChunk));
-        if (cursorStarted_) {
-            select.bind(1, static_cast<int64_t>(cursor_));
-        }
-        while (select.executeStep()) {
-            ++read;
-            cursor_ = select.getColumn(0).getInt64();
-            cursorStarted_ = true;
-            if (const auto row = rowOf(select)) {
-                builder_->add(*row);
-            }
-        }
-    } catch (const std::exception& e) {
-        qWarning("Building the catalog search index failed: %s", e.what());
-        ++failedBuilds_;
-        dropIndex();
-        return;
-    }
-    std::weak_ptr<CatalogSearchEngine> weak = weak_from_this();
-    if (read == buildChunk) {
-        database_->post([weak, generation](SQLite::Database& connection) {
-            if (const auto self = weak.lock()) {
-                self->readChunk(connection, generation);
-            }
-        });
-        return;
-    }
-    // Every row is read: the sorting runs on a thread of its own, never on the worker. Nobody
-    // waits for that thread (it holds no object alive but the rows), so no owner's end can
-    // wait on it while it waits on the owner.
-    auto builder = std::shared_ptr<SearchIndex::Builder>(std::move(builder_));
-    std::weak_ptr<AppDatabase> weakDb = db_;
-    std::thread([builder, weak, weakDb, generation] {
-        // Carries the finished index across threads (a job must be copyable).
-        auto index = std::make_shared<std::unique_ptr<SearchIndex>>();
+    // The thread's read begins after this point, so whatever it cannot see was touched after
+    // now and is in the log: it is read again before the index is used.
+    std::thread([build, file = databaseFile_] {
+        std::unique_ptr<SearchIndex> index;
         try {
-            *index = builder->finish();
+            SQLite::Database db(file, SQLite::OPEN_READONLY);
+            db.setBusyTimeout(5000);
+            SearchIndex::Builder builder;
+            {
+                SQLite::Transaction snapshot(db);
+                SQLite::Statement select(db, std::string("SELECT ") + rowColumns + " FROM products");
+                while (select.executeStep()) {
+                    if (const auto row = rowOf(select)) {
+                        builder.add(*row);
+                    }
+                }
+            }
+            index = builder.finish();
         } catch (const std::exception& e) {
             qWarning("Building the catalog search index failed: %s", e.what());
         }
-        if (const auto db = weakDb.lock()) {
-            db->post([weak, generation, index](SQLite::Database& connection) {
-                const auto self = weak.lock();
-                if (!self || generation != self->generation_) {
-                    return;
-                }
-                if (!*index) {
-                    ++self->failedBuilds_;
-                    self->buildRunning_ = false;
-                    return;
-                }
-                self->install(generation, std::move(*index));
-                self->replayChunk(connection, generation);
-            });
-        }
+        const std::lock_guard lock(build->mutex);
+        build->index = std::move(index);
+        build->finished = true;
     }).detach();
 }
 
-void CatalogSearchEngine::install(std::uint64_t generation, std::unique_ptr<SearchIndex> index) {
-    if (generation != generation_) {
-        return;
-    }
-    building_ = std::move(index);
-    sortUnique(missed_);
-}
-
-void CatalogSearchEngine::replayChunk(SQLite::Database& db, std::uint64_t generation) {
-    if (generation != generation_ || !building_) {
-        return;
-    }
-    try {
-        std::vector<std::string> batch;
-        const std::size_t take = std::min(replayBatch, missed_.size());
-        batch.assign(std::make_move_iterator(missed_.end() - static_cast<std::ptrdiff_t>(take)),
-                     std::make_move_iterator(missed_.end()));
-        missed_.resize(missed_.size() - take);
-        apply(db, *building_, batch);
-    } catch (const std::exception& e) {
-        qWarning("Building the catalog search index failed: %s", e.what());
-        ++failedBuilds_;
-        building_.reset();
-        buildRunning_ = false;
-        return;
-    }
-    if (missed_.empty()) {
-        index_ = std::move(building_);
-        buildRunning_ = false;
-        failedBuilds_ = 0;
-        return;
-    }
-    std::weak_ptr<CatalogSearchEngine> weak = weak_from_this();
-    database_->post([weak, generation](SQLite::Database& connection) {
-        if (const auto self = weak.lock()) {
-            self->replayChunk(connection, generation);
-        }
-    });
-}
-
-void CatalogSearchEngine::jobFinished(SQLite::Database& db) noexcept {
+void CatalogSearchEngine::takeChanges(SQLite::Database& db) {
     TouchLog& log = *touched_;
     if (log.ids.empty() && !log.overflowed) {
         return;
@@ -283,43 +211,62 @@ void CatalogSearchEngine::jobFinished(SQLite::Database& db) noexcept {
     log.ids = {};
     const bool overflowed = log.overflowed;
     log.overflowed = false;
-
     if (overflowed || ids.size() > rebuildAfterTouched) {
         // Reading that much again would hold the worker for seconds: build anew instead.
         dropIndex();
         startBuild();
         return;
     }
-    if (buildRunning_) {
-        // Reading a product twice is harmless, so duplicates stay until the install sorts.
+    sortUnique(ids);
+    if (build_ || building_) {
+        // Reading a product twice is harmless, so duplicates stay until the build is taken.
         missed_.insert(missed_.end(), ids.begin(), ids.end());
     }
-    if (!index_) {
-        if (!buildRunning_) {
-            startBuild();
-        }
-        return;
-    }
-    try {
+    if (index_) {
         const auto started = std::chrono::steady_clock::now();
-        sortUnique(ids);
         apply(db, *index_, ids);
         lastApplyTime_ = std::chrono::steady_clock::now() - started;
         lastApplyCount_ = ids.size();
-    } catch (const std::exception& e) {
-        qWarning("The catalog search index lost step with the database: %s", e.what());
-        dropIndex();
-        startBuild();
+    }
+}
+
+void CatalogSearchEngine::takeFinishedBuild(SQLite::Database& db) {
+    if (build_) {
+        std::unique_ptr<SearchIndex> built;
+        {
+            const std::lock_guard lock(build_->mutex);
+            if (!build_->finished) {
+                return;
+            }
+            built = std::move(build_->index);
+        }
+        build_.reset();
+        if (!built) {
+            ++failedBuilds_;
+            if (failedBuilds_ < maxFailedBuilds) {
+                startBuild();
+            }
+            return;
+        }
+        building_ = std::move(built);
+        sortUnique(missed_);
+    }
+    if (!building_) {
         return;
     }
-    if (!buildRunning_ && index_->tailSize() > std::max<std::size_t>(20000, index_->baseSize() / 16)) {
-        // The tail is scanned by every search: fold it into a new base.
-        startBuild();
+    const std::size_t take = std::min(replayBatch, missed_.size());
+    const std::vector<std::string> batch(missed_.end() - static_cast<std::ptrdiff_t>(take),
+                                         missed_.end());
+    missed_.resize(missed_.size() - take);
+    apply(db, *building_, batch);
+    if (missed_.empty()) {
+        index_ = std::move(building_);
+        failedBuilds_ = 0;
     }
 }
 
 void CatalogSearchEngine::apply(SQLite::Database& db, SearchIndex& index,
-                                std::vector<std::string>& ids) {
+                                const std::vector<std::string>& ids) {
     SQLite::Statement select(db, std::string("SELECT ") + rowColumns +
                                      " FROM products WHERE id = ?");
     for (const std::string& id : ids) {
@@ -337,6 +284,11 @@ void CatalogSearchEngine::apply(SQLite::Database& db, SearchIndex& index,
     }
 }
 
+bool CatalogSearchEngine::ready(SQLite::Database& db) {
+    catchUp(db);
+    return index_ != nullptr;
+}
+
 std::vector<Product> CatalogSearchEngine::readHits(SQLite::Database& db,
                                                    const std::vector<SearchIndex::Hit>& hits) {
     std::vector<Product> products;
@@ -352,14 +304,19 @@ std::vector<Product> CatalogSearchEngine::readHits(SQLite::Database& db,
     return products;
 }
 
-SearchIndex::NameOf CatalogSearchEngine::nameReader(SQLite::Database& db) {
-    auto select = std::make_shared<SQLite::Statement>(db, "SELECT name FROM products WHERE rowid = ?");
+namespace {
+
+SearchIndex::NameOf nameReader(SQLite::Database& db) {
+    auto select =
+        std::make_shared<SQLite::Statement>(db, "SELECT name FROM products WHERE rowid = ?");
     return [select](std::int64_t rowid) {
         select->reset();
         select->bind(1, static_cast<int64_t>(rowid));
         return select->executeStep() ? textOrEmpty(select->getColumn(0)) : std::string();
     };
 }
+
+}  // namespace
 
 std::optional<std::vector<Product>> CatalogSearchEngine::search(SQLite::Database& db,
                                                                 const std::string& text,
@@ -376,7 +333,7 @@ std::optional<std::vector<SearchIndex::Hit>> CatalogSearchEngine::hits(SQLite::D
                                                                        const std::string& text,
                                                                        const CatalogFilter& filter,
                                                                        int limit) {
-    if (!index_) {
+    if (!ready(db)) {
         return std::nullopt;
     }
     return index_->search(searchKey(text), filter, limit, nameReader(db));
@@ -385,7 +342,7 @@ std::optional<std::vector<SearchIndex::Hit>> CatalogSearchEngine::hits(SQLite::D
 std::optional<std::vector<Product>> CatalogSearchEngine::list(SQLite::Database& db,
                                                               const CatalogFilter& filter,
                                                               int limit) {
-    if (!index_) {
+    if (!ready(db)) {
         return std::nullopt;
     }
     return readHits(db, index_->list(filter, limit, nameReader(db)));
@@ -393,13 +350,13 @@ std::optional<std::vector<Product>> CatalogSearchEngine::list(SQLite::Database& 
 
 std::optional<std::optional<Product>> CatalogSearchEngine::findByCode(
     SQLite::Database& db, const std::vector<std::string>& codes) {
-    if (!index_) {
+    if (!ready(db)) {
         return std::nullopt;
     }
     SQLite::Statement select(db, "SELECT * FROM products WHERE rowid = ?");
     for (const std::string& code : codes) {
         if (code.empty()) {
-            return std::nullopt;  // an empty code is NULL-sensitive: SQL answers it
+            return std::nullopt;  // an empty code tells NULL from empty text: SQL answers it
         }
         for (const std::int64_t rowid : index_->withCodeKey(searchKey(code))) {
             select.reset();
@@ -424,15 +381,15 @@ std::optional<std::optional<Product>> CatalogSearchEngine::findByCode(
 }
 
 std::optional<std::vector<std::pair<std::string, std::int64_t>>>
-CatalogSearchEngine::categoryCounts() const {
-    if (!index_) {
+CatalogSearchEngine::categoryCounts(SQLite::Database& db) {
+    if (!ready(db)) {
         return std::nullopt;
     }
     return index_->categoryCounts();
 }
 
-std::optional<std::int64_t> CatalogSearchEngine::activeCount() const {
-    if (!index_) {
+std::optional<std::int64_t> CatalogSearchEngine::activeCount(SQLite::Database& db) {
+    if (!ready(db)) {
         return std::nullopt;
     }
     return index_->activeCount();

@@ -1,12 +1,9 @@
 #pragma once
 
 #include "core/catalog/search_index.h"
-#include "core/db/app_database.h"
-#include "core/db/connection_observer.h"
 #include "core/models/product.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <chrono>
 #include <cstdint>
@@ -20,24 +17,31 @@ namespace savdix {
 // Keeps a SearchIndex in step with the `products` table of the database's one connection and
 // answers the catalog queries from it. It learns of every write without the writers knowing:
 // temporary triggers of the connection (nothing is stored in the file) note the id of each
-// inserted, updated or deleted product, and when a job of the database worker has finished
-// outside a transaction those products are read again and taken into the index. A rolled-back
-// change is read back unchanged, so commits and rollbacks need no separate handling.
+// inserted, updated or deleted product, and before the engine answers anything, those products
+// are read again and taken into the index. A rolled-back change is read back unchanged, so
+// commits and rollbacks need no separate handling.
 //
-// The index is built in the background: the worker reads the table in short jobs, so a sale
-// never waits long behind it, and a thread of this object's own sorts it; products written
-// meanwhile are read again before the index is used. Until then, and whenever it had to be
-// dropped (a single job changing a very large part of the catalog, a failed read), `ready` is
-// false and the callers use SQL. Everything but construction runs on the database worker.
-class CatalogSearchEngine : public ConnectionObserver,
-                            public std::enable_shared_from_this<CatalogSearchEngine> {
+// The index is built in the background on a thread of its own, which reads the table through a
+// read-only connection of its own (the write-ahead log lets it read while sales are written), so
+// neither the UI thread nor the database worker waits for it. Products written meanwhile are
+// read again before the index is used. Until then, and whenever it had to be dropped (a change of
+// a very large part of the catalog at once, a failed read), the answers are absent and the
+// callers use SQL. The first call starts the first build.
+//
+// Every member function runs on the database worker with its connection (the thread that owns
+// the connection is the only one that may touch this object).
+class CatalogSearchEngine {
 public:
-    // Starts following `db` and building the index.
-    static std::shared_ptr<CatalogSearchEngine> start(std::shared_ptr<AppDatabase> db);
-    ~CatalogSearchEngine() override;
+    // `databaseFile` is the file the worker's connection has open; the builds read it.
+    explicit CatalogSearchEngine(std::string databaseFile);
+    ~CatalogSearchEngine();
+    CatalogSearchEngine(const CatalogSearchEngine&) = delete;
+    CatalogSearchEngine& operator=(const CatalogSearchEngine&) = delete;
 
-    // The rest is for the database worker only.
-    bool ready() const { return index_ != nullptr; }
+    // Takes in what changed since the last call, and a finished build; starts a build when none
+    // is there. Every call below does this first.
+    void catchUp(SQLite::Database& db) noexcept;
+    bool ready(SQLite::Database& db);
 
     // Ranked search with the trimmed `text`; absent when the index is not ready.
     std::optional<std::vector<Product>> search(SQLite::Database& db, const std::string& text,
@@ -51,18 +55,17 @@ public:
     // An active product whose barcode or SKU is one of `codes` exactly.
     std::optional<std::optional<Product>> findByCode(SQLite::Database& db,
                                                      const std::vector<std::string>& codes);
-    std::optional<std::vector<std::pair<std::string, std::int64_t>>> categoryCounts() const;
-    std::optional<std::int64_t> activeCount() const;
+    std::optional<std::vector<std::pair<std::string, std::int64_t>>> categoryCounts(
+        SQLite::Database& db);
+    std::optional<std::int64_t> activeCount(SQLite::Database& db);
+
     // Bytes held by the index; 0 while it is not ready.
     std::size_t memoryBytes() const;
-    // How long the last job's changes took to reach the index, and how many products they were.
+    // How long the last catch-up took to take changes in, and how many products they were.
     std::chrono::nanoseconds lastApplyTime() const { return lastApplyTime_; }
     std::size_t lastApplyCount() const { return lastApplyCount_; }
 
-    void attached(SQLite::Database& db) noexcept override;
-    void jobFinished(SQLite::Database& db) noexcept override;
-
-    // What a change touched, filled by the connection's triggers. Shared with the connection,
+    // What writes touched, filled by the connection's triggers. Shared with the connection,
     // which may outlive this object; bounded, so a connection without a reader keeps little.
     struct TouchLog {
         static constexpr std::size_t limit = 200000;
@@ -71,35 +74,27 @@ public:
     };
 
 private:
-    explicit CatalogSearchEngine(std::shared_ptr<AppDatabase> db);
+    struct Build;
 
-    void startBuild() noexcept;
-    void readChunk(SQLite::Database& db, std::uint64_t generation);
-    void install(std::uint64_t generation, std::unique_ptr<SearchIndex> index);
-    void replayChunk(SQLite::Database& db, std::uint64_t generation);
-    void dropIndex() noexcept;
+    bool attach(SQLite::Database& db);
+    void startBuild();
+    void dropIndex();
+    void takeChanges(SQLite::Database& db);
+    void takeFinishedBuild(SQLite::Database& db);
     // Reads each product again and takes it into `index`.
-    void apply(SQLite::Database& db, SearchIndex& index, std::vector<std::string>& ids);
+    void apply(SQLite::Database& db, SearchIndex& index, const std::vector<std::string>& ids);
     std::vector<Product> readHits(SQLite::Database& db, const std::vector<SearchIndex::Hit>& hits);
-    SearchIndex::NameOf nameReader(SQLite::Database& db);
 
-    std::weak_ptr<AppDatabase> db_;
-    // For posting from the worker's own jobs, where the database is certainly alive: a shared
-    // pointer taken there could be the last one and end the worker from inside itself.
-    AppDatabase* database_;
-    std::shared_ptr<TouchLog> touched_ = std::make_shared<TouchLog>();
+    std::string databaseFile_;
     std::string suffix_;  // keeps this engine's SQL names apart from another's
-    bool attached_ = false;
+    const void* attachedTo_ = nullptr;  // the connection the triggers are on
+    std::shared_ptr<TouchLog> touched_ = std::make_shared<TouchLog>();
 
     std::unique_ptr<SearchIndex> index_;     // the index in use; null until ready
-    std::unique_ptr<SearchIndex> building_;  // a new index taking in the changes it missed
-    std::unique_ptr<SearchIndex::Builder> builder_;
-    std::uint64_t generation_ = 0;  // of the build under way; a newer build drops an older one
-    bool buildRunning_ = false;
+    std::shared_ptr<Build> build_;           // a build in flight on its thread
+    std::unique_ptr<SearchIndex> building_;  // a built index taking in what it missed
+    std::vector<std::string> missed_;        // touched since the build began reading
     int failedBuilds_ = 0;
-    std::int64_t cursor_ = 0;
-    bool cursorStarted_ = false;
-    std::vector<std::string> missed_;  // touched since the running build began reading
     std::chrono::nanoseconds lastApplyTime_{0};
     std::size_t lastApplyCount_ = 0;
 };

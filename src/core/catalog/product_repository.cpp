@@ -50,7 +50,7 @@ std::vector<Product> allActive(SQLite::Database& db, CatalogSearchEngine* engine
 
 qint64 countActive(SQLite::Database& db, CatalogSearchEngine* engine) {
     if (engine) {
-        if (const auto counted = engine->activeCount()) {
+        if (const auto counted = engine->activeCount(db)) {
             return *counted;
         }
     }
@@ -165,7 +165,7 @@ QCoro::Task<std::optional<Product>> ProductRepository::findByPlu(QString plu) {
 QCoro::Task<std::vector<CategoryCount>> ProductRepository::categories() {
     auto job = [engine = engine_](SQLite::Database& db) {
         std::map<std::string, qint64> counts;
-        const auto fromIndex = engine ? engine->categoryCounts() : std::nullopt;
+        const auto fromIndex = engine ? engine->categoryCounts(db) : std::nullopt;
         if (fromIndex) {
             counts.insert(fromIndex->begin(), fromIndex->end());
         } else {

@@ -8,9 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <sqlite3.h>
-
-#include <algorithm>
 #include <charconv>
 
 namespace savdix {
@@ -97,47 +94,6 @@ void AppDatabase::openConnection() {
     }
     checkpointer_.attach(*db);
     connection_ = std::move(db);
-    for (const auto& weak : observers_) {
-        if (const auto observer = weak.lock()) {
-            observer->attached(*connection_);
-        }
-    }
-}
-
-void AppDatabase::notifyJobFinished() noexcept {
-    // Inside a transaction left open for a later job nothing is final yet.
-    if (!connection_ || !sqlite3_get_autocommit(connection_->getHandle())) {
-        return;
-    }
-    for (const auto& weak : observers_) {
-        if (const auto observer = weak.lock()) {
-            observer->jobFinished(*connection_);
-        }
-    }
-}
-
-void AppDatabase::post(std::function<void(SQLite::Database&)> fn) {
-    worker_.post([this, fn = std::move(fn)] {
-        try {
-            fn(connection());
-        } catch (...) {
-            // Background upkeep reports its own failures; an open that failed is retried by
-            // the next job.
-        }
-        notifyJobFinished();
-    });
-}
-
-void AppDatabase::addObserver(std::weak_ptr<ConnectionObserver> observer) {
-    worker_.post([this, observer = std::move(observer)] {
-        observers_.erase(std::remove_if(observers_.begin(), observers_.end(),
-                                        [](const auto& weak) { return weak.expired(); }),
-                         observers_.end());
-        observers_.push_back(observer);
-        if (const auto alive = observer.lock(); alive && connection_) {
-            alive->attached(*connection_);
-        }
-    });
 }
 
 QCoro::Task<void> AppDatabase::open() {

@@ -2,7 +2,6 @@
 
 #include "core/common/errors.h"
 #include "core/common/serial_worker.h"
-#include "core/db/connection_observer.h"
 #include "core/db/wal_checkpointer.h"
 
 #include <QCoroTask>
@@ -11,11 +10,9 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
-#include <vector>
 
 namespace savdix {
 
@@ -39,13 +36,6 @@ public:
     template <typename Fn>
     auto run(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn&, SQLite::Database&>>;
 
-    // Queues fn(SQLite::Database&) on the worker without waiting for it; for background upkeep
-    // that reports its own outcome. A failure to open the file skips the job.
-    void post(std::function<void(SQLite::Database&)> fn);
-
-    // Lets `observer` follow the connection (see ConnectionObserver) for as long as it lives.
-    void addObserver(std::weak_ptr<ConnectionObserver> observer);
-
     // Opens the file now (creating or upgrading its schema); later calls do nothing.
     QCoro::Task<void> open();
 
@@ -60,13 +50,11 @@ public:
 private:
     SQLite::Database& connection();  // worker thread only
     void openConnection();
-    void notifyJobFinished() noexcept;  // worker thread only
 
     QString filePath_;
     // Declared before the worker so that it outlives every commit the worker runs.
     WalCheckpointer checkpointer_;
     std::unique_ptr<SQLite::Database> connection_;  // touched only on the worker thread
-    std::vector<std::weak_ptr<ConnectionObserver>> observers_;  // worker thread only
     SerialWorker worker_;
 };
 
@@ -74,10 +62,6 @@ template <typename Fn>
 auto AppDatabase::run(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn&, SQLite::Database&>> {
     using R = std::invoke_result_t<Fn&, SQLite::Database&>;
     return worker_.run([this, fn = std::move(fn)]() mutable -> R {
-        struct AfterJob {
-            AppDatabase* self;
-            ~AfterJob() { self->notifyJobFinished(); }
-        } afterJob{this};
         try {
             return fn(connection());
         } catch (const SQLite::Exception& e) {
