@@ -44,11 +44,27 @@ void EventApplier::apply(const std::string& entityType, const json& payload) {
     }
 }
 
-bool EventApplier::customerExists(const std::string& id) {
-    SQLite::Statement query(db_, "SELECT 1 FROM customers WHERE id = ? AND tenant_id = ?");
-    query.bind(1, id);
-    query.bind(2, user_.tenantId);
-    return query.executeStep();
+void EventApplier::requireCustomer(const std::string& id) {
+    SQLite::Statement owner(db_, "SELECT tenant_id FROM customers WHERE id = ?");
+    owner.bind(1, id);
+    if (owner.executeStep()) {
+        if (owner.getColumn(0).getString() != user_.tenantId) {
+            throw EventRejected("unknown customer " + id);
+        }
+        return;
+    }
+    // Events arrive out of sequence (the till's customer event may still be backing off): the
+    // customer is recorded without a name until its own event fills it in, so the debt moved by
+    // this event is not lost. Its "customer" event never touches the debt.
+    SQLite::Statement placeholder(
+        db_,
+        "INSERT INTO customers (id, tenant_id, name, debt_balance, created_at, updated_at) "
+        "VALUES (?, ?, '', 0, ?, ?)");
+    placeholder.bind(1, id);
+    placeholder.bind(2, user_.tenantId);
+    placeholder.bind(3, now_);
+    placeholder.bind(4, now_);
+    placeholder.exec();
 }
 
 void EventApplier::applySale(const json& p) {
@@ -108,9 +124,10 @@ void EventApplier::applySale(const json& p) {
         if (type == "refund") {
             throw EventRejected("a refund is paid out in cash, not on credit");
         }
-        if (!customerId || !customerExists(*customerId)) {
-            throw EventRejected("a credit sale needs a known customer");
+        if (!customerId || customerId->empty()) {
+            throw EventRejected("a credit sale needs a customer");
         }
+        requireCustomer(*customerId);
     }
     for (const json& item : items) {
         if (!item.is_object()) {
@@ -215,11 +232,15 @@ void EventApplier::applySale(const json& p) {
 }
 
 void EventApplier::checkRefundQuantities(const std::string& refundOf, const json& items) {
-    SQLite::Statement original(
-        db_, "SELECT 1 FROM sales WHERE id = ? AND tenant_id = ? AND type = 'sale'");
+    SQLite::Statement original(db_, "SELECT tenant_id, type FROM sales WHERE id = ?");
     original.bind(1, refundOf);
-    original.bind(2, user_.tenantId);
     if (!original.executeStep()) {
+        // The sale's own event has not arrived yet (events arrive out of sequence): the refund
+        // is recorded now, and the sale, when it comes, is recorded as sold.
+        return;
+    }
+    if (original.getColumn(0).getString() != user_.tenantId ||
+        original.getColumn(1).getString() != "sale") {
         throw EventRejected("refunded sale " + refundOf + " is not known");
     }
     // Per product: what was sold, minus what earlier refunds already returned.
@@ -287,9 +308,10 @@ void EventApplier::applyCustomerPayment(const json& p) {
     if (amount <= 0) {
         throw EventRejected("a repayment amount must be above zero");
     }
-    if (!customerExists(customerId)) {
-        throw EventRejected("unknown customer " + customerId);
+    if (customerId.empty()) {
+        throw EventRejected("a repayment needs a customer");
     }
+    requireCustomer(customerId);
     SQLite::Statement insert(
         db_,
         "INSERT INTO customer_payments (id, customer_id, amount, method, branch_id, paid_at) "

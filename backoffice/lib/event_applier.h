@@ -30,7 +30,9 @@ private:
     void applyCustomer(const nlohmann::json& payload);
     void applyCustomerPayment(const nlohmann::json& payload);
     void checkRefundQuantities(const std::string& refundOf, const nlohmann::json& items);
-    bool customerExists(const std::string& id);
+    // The customer an event moves the debt of; recorded without a name when its own event has
+    // not arrived yet. Rejects an id of another company.
+    void requireCustomer(const std::string& id);
 
     SQLite::Database& db_;
     const UserRecord& user_;

@@ -15,9 +15,43 @@ namespace {
     throw ApiError(422, std::string("\"") + key + "\" must be " + what);
 }
 
+// How deeply the arrays and objects of a body nest, counted up to one past the limit. Exact for
+// valid JSON; the parser rejects anything else anyway.
+int nestingDepth(const std::string& body, int limit) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : body) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                return depth;
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 json parseJsonObject(const std::string& body) {
+    // The parser itself copes with any depth, but copying or dumping the value it builds
+    // recurses once per level: a deep enough request would overflow the server's stack.
+    if (nestingDepth(body, maxRequestDepth) > maxRequestDepth) {
+        throw ApiError(400, "The request body nests deeper than " +
+                                std::to_string(maxRequestDepth) + " levels");
+    }
     json parsed = json::parse(body, nullptr, /*allow_exceptions=*/false);
     if (parsed.is_discarded()) {
         throw ApiError(400, "The request body is not valid JSON");

@@ -7,8 +7,10 @@
 
 namespace savdix::backoffice {
 
-// Readers of request bodies: each throws ApiError (400 for text that is not JSON, 422 for
-// a member of the wrong type) so that a bad request is answered before anything changes.
+// Readers of request bodies: each throws ApiError (400 for text that is not JSON or nests
+// deeper than `maxRequestDepth`, 422 for a member of the wrong type) so that a bad request is
+// answered before anything changes.
+inline constexpr int maxRequestDepth = 64;
 nlohmann::json parseJsonObject(const std::string& body);
 
 std::string requireString(const nlohmann::json& object, const char* key);

@@ -39,6 +39,12 @@ TEST_F(BadInputTest, EveryBadRequestGetsAJsonMessageAndTheServerStaysUp) {
     cases.push_back(
         {"deep nesting",
          client->Post("/api/v1/auth/login", std::string(100000, '['), "application/json"), 400});
+    // Valid JSON this time: parsed whole, its copies and dumps would recurse 200,000 levels.
+    const std::string deepEvents = "{\"terminal_id\":\"t\",\"events\":" +
+                                   std::string(200000, '[') + std::string(200000, ']') + "}";
+    cases.push_back({"deep but valid nesting",
+                     client->Post("/api/v1/sync/push", auth(token), deepEvents, "application/json"),
+                     400});
     for (Case& c : cases) {
         ASSERT_TRUE(c.result) << c.name;
         EXPECT_EQ(c.result->status, c.status) << c.name;

@@ -101,8 +101,6 @@ TEST_F(SyncPushTest, SaleRulesRejectInconsistentSales) {
          salePayload("x1", "sale", nullptr, line, json::array({payment("x1p", "cash", 500)}))},
         {"credit without customer",
          salePayload("x2", "sale", nullptr, line, json::array({payment("x2p", "credit", 1000)}))},
-        {"unknown customer", salePayload("x3", "sale", nullptr, line,
-                                         json::array({payment("x3p", "credit", 1000)}), "nobody")},
         {"unknown method",
          salePayload("x4", "sale", nullptr, line, json::array({payment("x4p", "barter", 1000)}))},
         {"unknown shift",
@@ -110,15 +108,18 @@ TEST_F(SyncPushTest, SaleRulesRejectInconsistentSales) {
         {"zero quantity",
          salePayload("x6", "sale", nullptr, json::array({saleLine("x6-l", tracked, 0, 1000)}),
                      json::array())},
-        {"refund of unknown sale",
+        {"refund of a refund",
          salePayload("x7", "refund", nullptr, line, json::array({payment("x7p", "cash", 1000)}),
-                     nullptr, "nope")},
+                     nullptr, "r0")},
         {"bad type",
          salePayload("x8", "gift", nullptr, line, json::array({payment("x8p", "cash", 1000)}))},
     };
-    ASSERT_EQ(
-        push(json::array({event("first", "sale", reusedSaleId)})).body["results"][0]["status"],
-        "applied");
+    const json refundOfFirst =
+        salePayload("r0", "refund", nullptr, line, json::array({payment("r0p", "cash", 1000)}),
+                    nullptr, "s1");
+    ASSERT_EQ(statusesOf(push(json::array({event("first", "sale", reusedSaleId),
+                                           event("refund", "sale", refundOfFirst)}))),
+              json::array({"applied", "applied"}));
     const double before = product(token, tracked)["stock"];
     json events = json::array({event("again", "sale", reusedSaleId)});
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -178,8 +179,37 @@ TEST_F(SyncPushTest, CustomersCreditSalesAndRepaymentsMoveDebts) {
         {event("c4", "customer_payment", overpay),
          event("c5", "customer_payment",
                {{"id", "rp3"}, {"customer_id", "ghost"}, {"amount", 1.0}, {"method", "cash"}})}));
-    EXPECT_EQ(statusesOf(answer), json::array({"applied", "rejected"}));
+    // The ghost's own event may still be on its way: the repayment is kept, not refused.
+    EXPECT_EQ(statusesOf(answer), json::array({"applied", "applied"}));
     EXPECT_DOUBLE_EQ(customer(token, id)["debt_balance"].get<double>(), 0);
+}
+
+TEST_F(SyncPushTest, EventsThatArriveBeforeWhatTheyReferToAreApplied) {
+    // A till pushes only what is due: an event backing off is overtaken by later ones.
+    const double before = product(token, tracked)["stock"];
+    const json refund = salePayload(
+        "late-r", "refund", nullptr, json::array({saleLine("late-r-l", tracked, 1, 1000)}),
+        json::array({payment("late-r-p", "cash", 1000)}), nullptr, "late-s");
+    const std::string customerId = "5d0c7f5e-2f7e-4b8e-9a43-1c0f4f3b7a20";
+    const json credit = salePayload(
+        "late-c", "sale", nullptr, json::array({saleLine("late-c-l", tracked, 2, 1000)}),
+        json::array({payment("late-c-p", "credit", 2000)}), customerId);
+
+    Answer answer = push(json::array({event("e-refund", "sale", refund),
+                                      event("e-credit", "sale", credit)}));
+    EXPECT_EQ(statusesOf(answer), json::array({"applied", "applied"})) << answer.raw;
+
+    answer = push(json::array(
+        {event("e-sale", "sale", cashSale("late-s", tracked, 3)),
+         event("e-customer", "customer",
+               {{"id", customerId}, {"name", "Kechikkan mijoz"}, {"phone", nullptr},
+                {"branch_id", me(token)["branch_id"]}})}));
+    EXPECT_EQ(statusesOf(answer), json::array({"applied", "applied"})) << answer.raw;
+
+    // Sold 3 and 2, refunded 1, whatever the order of arrival.
+    EXPECT_DOUBLE_EQ(product(token, tracked)["stock"].get<double>(), before - 4);
+    EXPECT_EQ(customer(token, customerId)["name"], "Kechikkan mijoz");
+    EXPECT_DOUBLE_EQ(customer(token, customerId)["debt_balance"].get<double>(), 2000);
 }
 
 TEST_F(SyncPushTest, MalformedPushRequestsChangeNothing) {

@@ -130,7 +130,9 @@ TEST_F(AppDatabaseTest, NewFileHasEveryTableWithItsColumnsInOrder) {
         }
         EXPECT_EQ(objectsOf(db, "index"),
                   (std::set<std::string>{"idx_products_barcode", "idx_sales_sync",
-                                         "idx_queue_status", "idx_customers_name"}));
+                                         "idx_queue_status", "idx_customers_name",
+                                         "idx_sale_items_sale", "idx_payments_sale",
+                                         "idx_sales_refund_of", "idx_sales_sold_at"}));
     });
     // Defaults that later code relies on when it leaves columns out.
     AppDatabase database(path);
@@ -167,7 +169,20 @@ TEST_F(AppDatabaseTest, VersionOneFileIsUpgradedThroughEveryStepAndKeepsItsData)
         EXPECT_EQ(columnsOf(db, "favorites"), (Columns{"product_id", "branch_id", "created_at"}));
         EXPECT_EQ(columnsOf(db, "categories"), (Columns{"id", "name"}));
         EXPECT_TRUE(objectsOf(db, "index").count("idx_customers_name"));
+        // An old file gets the history indexes too, without a new version number.
+        for (const char* index : {"idx_sale_items_sale", "idx_payments_sale",
+                                  "idx_sales_refund_of", "idx_sales_sold_at"}) {
+            EXPECT_TRUE(objectsOf(db, "index").count(index)) << index;
+        }
     });
+}
+
+TEST_F(AppDatabaseTest, TheLogIsCutBackWhenItStartsAgain) {
+    AppDatabase database(path);
+    const auto limit = await(database.run([](SQLite::Database& db) {
+        return db.execAndGet("PRAGMA journal_size_limit").getInt64();
+    }));
+    EXPECT_EQ(limit, schema::logSizeLimitBytes);
 }
 
 TEST_F(AppDatabaseTest, UpgradeStepsToleratePresentColumnsOnlyWhereGuarded) {

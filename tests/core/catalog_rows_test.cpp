@@ -212,25 +212,5 @@ TEST(ProductRowTest, KeepsNumericIdsAsText) {
     EXPECT_EQ(row.categoryId, "7");
 }
 
-TEST(CustomerRowTest, MapsMembersAndRejectsATextDebt) {
-    const json customer{{"id", "u1"},       {"name", "Aziz"},     {"phone", "+998901234567"},
-                        {"card_code", nullptr}, {"branch_id", "b1"}, {"debt_balance", 15000.5}};
-    const CustomerRow row = customerRow(customer);
-    EXPECT_EQ(row.id, "u1");
-    EXPECT_EQ(row.name, "Aziz");
-    EXPECT_EQ(row.phone, "+998901234567");
-    EXPECT_EQ(row.cardCode, std::nullopt);
-    EXPECT_EQ(row.branchId, "b1");
-    EXPECT_DOUBLE_EQ(row.debtBalance, 15000.5);
-
-    json nullDebt = customer;
-    nullDebt["debt_balance"] = nullptr;
-    EXPECT_DOUBLE_EQ(customerRow(nullDebt).debtBalance, 0);
-
-    json textDebt = customer;
-    textDebt["debt_balance"] = "100";
-    EXPECT_THROW(customerRow(textDebt), FormatError);
-}
-
 }  // namespace
 }  // namespace savdix

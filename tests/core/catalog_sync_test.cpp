@@ -312,5 +312,22 @@ TEST_F(CatalogSyncTest, CustomersAreUpsertedWithTheirBranchAndNeverRemoved) {
     EXPECT_EQ(column("SELECT id FROM customers"), (std::set<std::string>{"local", "u1"}));
 }
 
+TEST_F(CatalogSyncTest, ACustomersDebtKeepsACreditSaleStillInTheOutbox) {
+    // The background download writes customers the same way as the customers screen does.
+    serveCatalog(1);
+    exec("INSERT INTO customers (id, name, debt_balance) VALUES ('u1', 'Aziz', 31000)");
+    exec("INSERT INTO sync_queue (event_uid, sequence, entity_type, entity_id, operation, payload, "
+         "status, attempts, created_at) VALUES ('e1', 1, 'sale', 's1', 'create', "
+         "'{\"id\":\"s1\",\"customer_id\":\"u1\",\"type\":\"sale\",\"payments\":"
+         "[{\"method\":\"credit\",\"amount\":30000.0}]}', 'failed', 3, "
+         "'2026-03-14T09:00:00.000Z')");
+    server.on("GET", "/api/v1/customers",
+              ScriptedReply::json({{"data", {{{"id", "u1"}, {"name", "Aziz"}, {"debt_balance", 1000}}}}}));
+
+    await(sync.pull());
+    EXPECT_EQ(row("SELECT debt_balance FROM customers WHERE id = 'u1'").at("debt_balance"),
+              "31000.0");
+}
+
 }  // namespace
 }  // namespace savdix

@@ -4,6 +4,7 @@
 #include "core/models/customer.h"
 #include "core/net/api_client.h"
 #include "core/net/network_manager_factory.h"
+#include "core/pos/sale_repository.h"
 #include "testkit/await.h"
 #include "testkit/db_rows.h"
 #include "testkit/scripted_server.h"
@@ -242,6 +243,13 @@ TEST_F(CustomerRepositoryTest, PullTakesTheServersListOrNothing) {
         ScriptedReply::json({{"data", "nope"}}),
         ScriptedReply::json({{"data", {{{"id", "1"}, {"name", "Half"}},
                                        {{"id", "2"}, {"debt_balance", "bad"}}}}}),
+        // A member of a type no customer has: the whole list is refused, not half of it.
+        ScriptedReply::json({{"data", {{{"id", "1"}, {"name", "Half"}}, {{"id", true}}}}}),
+        ScriptedReply::json({{"data", {{{"id", "1"}, {"name", "Half"}},
+                                       {{"id", "3"}, {"name", {{"first", "A"}}}}}}}),
+        ScriptedReply::json({{"data", {{{"id", "1"}, {"name", "Half"}},
+                                       {{"id", "3"}, {"phone", json::array({1})}}}}}),
+        ScriptedReply::json({{"data", {{{"id", "1"}, {"name", "Half"}}, "not an object"}}}),
     };
     for (const ScriptedReply& reply : failures) {
         server.on("GET", "/api/v1/customers", reply);
@@ -251,6 +259,107 @@ TEST_F(CustomerRepositoryTest, PullTakesTheServersListOrNothing) {
                   before)
             << reply.body;
     }
+}
+
+TEST_F(CustomerRepositoryTest, PullSkipsAndCountsEntriesWithoutAnId) {
+    server.on("GET", "/api/v1/customers",
+              ScriptedReply::json({{"data", {{{"name", "No id"}},
+                                             {{"id", nullptr}, {"name", "Null id"}},
+                                             {{"id", 7}, {"name", "Kept"}}}}}));
+    const auto result = await(repository.pull());
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->stored, 1);
+    EXPECT_EQ(result->skipped, 2);
+    EXPECT_EQ(testkit::scalar(*db, "SELECT group_concat(id || ':' || name) FROM customers"),
+              "7:Kept");
+}
+
+// The server's figure does not yet hold what the till has not pushed: a download must not take
+// the till's own credit sales and repayments off the debt while they wait in the outbox.
+class UnsentDebtTest : public CustomerRepositoryTest {
+protected:
+    void serverSays(double debt) {
+        server.on("GET", "/api/v1/customers",
+                  ScriptedReply::json({{"data", {{{"id", "c1"}, {"name", "Aziz"},
+                                                  {"debt_balance", debt}},
+                                                 {{"id", "c2"}, {"name", "Other"},
+                                                  {"debt_balance", 0}}}}}));
+    }
+
+    // A sale (or refund) committed through the real repository, so its outbox payload is
+    // exactly what the till writes.
+    void sell(const QString& type, std::optional<QString> customer, double credit, double cash) {
+        Sale sale;
+        sale.id = QStringLiteral("s-%1").arg(++sold);
+        sale.branchId = QStringLiteral("b1");
+        sale.terminalId = QStringLiteral("t1");
+        sale.cashierId = QStringLiteral("u1");
+        sale.customerId = std::move(customer);
+        sale.type = type;
+        sale.soldAt = env.clock->utcIsoNow();
+        sale.total = credit + cash;
+        SaleItem item;
+        item.id = sale.id + QStringLiteral("-l");
+        item.saleId = sale.id;
+        item.productId = QStringLiteral("p1");
+        item.name = QStringLiteral("Non");
+        item.quantity = 1;
+        item.unitPrice = sale.total;
+        item.lineTotal = sale.total;
+        sale.items.push_back(item);
+        for (const auto& [method, amount] : {std::pair{"credit", credit}, std::pair{"cash", cash}}) {
+            if (amount > 0) {
+                SalePayment payment;
+                payment.id = sale.id + QLatin1Char('-') + QLatin1String(method);
+                payment.saleId = sale.id;
+                payment.method = QLatin1String(method);
+                payment.amount = amount;
+                sale.payments.push_back(payment);
+            }
+        }
+        await(sales.commitSale(sale));
+    }
+
+    double debtOf(const QString& id) { return await(repository.byId(id))->debtBalance; }
+
+    void acknowledgeEverything() { testkit::exec(*db, "UPDATE sync_queue SET status = 'acked'"); }
+
+    SaleRepository sales{db, env.clock};
+    int sold = 0;
+};
+
+TEST_F(UnsentDebtTest, ADownloadKeepsUnsentCreditSalesAndRepaymentsUntilAcknowledged) {
+    seed("c1", "Aziz", "", "", "b1", 10000);
+    seed("c2", "Other", "", "", "b1", 0);
+    sell(QStringLiteral("sale"), QStringLiteral("c1"), 30000, 5000);  // credit part 30 000
+    sell(QStringLiteral("sale"), QStringLiteral("c2"), 7000, 0);      // another customer's
+    sell(QStringLiteral("sale"), QStringLiteral("c1"), 0, 9000);      // cash only: no debt
+    sell(QStringLiteral("refund"), QStringLiteral("c1"), 0, 2000);    // paid out in cash
+    await(repository.repay(QStringLiteral("b1"), QStringLiteral("c1"), QStringLiteral("cash"), 4000));
+
+    // The server has none of it yet.
+    serverSays(10000);
+    await(repository.pull());
+    EXPECT_DOUBLE_EQ(debtOf("c1"), 10000 + 30000 - 4000);
+    EXPECT_DOUBLE_EQ(debtOf("c2"), 7000);
+
+    // Once the server has the events, its own figure holds them and is taken as it is.
+    acknowledgeEverything();
+    serverSays(36000);
+    await(repository.pull());
+    EXPECT_DOUBLE_EQ(debtOf("c1"), 36000);
+    EXPECT_DOUBLE_EQ(debtOf("c2"), 0);
+}
+
+TEST_F(UnsentDebtTest, UnsentRepaymentsNeverTakeTheDebtBelowZero) {
+    seed("c1", "Aziz", "", "", "b1", 3000);
+    // Repaid 5 000 of 3 000 (the screen caps it; the event keeps what was asked), then a new
+    // credit sale: the same order and arithmetic as on the till.
+    await(repository.repay(QStringLiteral("b1"), QStringLiteral("c1"), QStringLiteral("cash"), 5000));
+    sell(QStringLiteral("sale"), QStringLiteral("c1"), 2000, 0);
+    serverSays(3000);
+    await(repository.pull());
+    EXPECT_DOUBLE_EQ(debtOf("c1"), 2000);
 }
 
 }  // namespace

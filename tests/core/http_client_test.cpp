@@ -309,6 +309,34 @@ TEST_F(HttpClientTest, SuccessBodiesAreDecodedOrRefusedClearly) {
     EXPECT_EQ(await(http().get(QStringLiteral("/d")))[0]["id"], 1);
 }
 
+TEST_F(HttpClientTest, AnAnswerNestedTooDeeplyIsRefusedWithoutCrashing) {
+    // About 400 KB of valid JSON: decoded whole, its copies and dumps would recurse 200,000
+    // levels deep and overflow the stack.
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const std::string nested64 = std::string(64, '[') + std::string(64, ']');
+    const std::string nested65 = std::string(65, '[') + std::string(65, ']');
+    // Brackets inside texts are not nesting.
+    const std::string quoted = "{\"note\":\"" + std::string(1000, '[') + "\\\"]\"}";
+    server.on("GET", "/api/v1/deep", ScriptedReply::text(deep, 200, "application/json"));
+    server.on("GET", "/api/v1/deep-error", ScriptedReply::text(deep, 422, "application/json"));
+    server.on("GET", "/api/v1/64", ScriptedReply::text(nested64, 200, "application/json"));
+    server.on("GET", "/api/v1/65", ScriptedReply::text(nested65, 200, "application/json"));
+    server.on("GET", "/api/v1/quoted", ScriptedReply::text(quoted, 200, "application/json"));
+
+    EXPECT_THROW(await(http().get(QStringLiteral("/deep"))), FormatError);
+    EXPECT_THROW(await(http().get(QStringLiteral("/65"))), FormatError);
+    EXPECT_TRUE(await(http().get(QStringLiteral("/64"))).is_array());
+    EXPECT_EQ(await(http().get(QStringLiteral("/quoted")))["note"].get<std::string>().size(), 1002u);
+    // An error answer that deep is kept as text, never decoded.
+    try {
+        await(http().get(QStringLiteral("/deep-error")));
+        ADD_FAILURE() << "a 422 must fail";
+    } catch (const HttpError& error) {
+        EXPECT_EQ(error.status(), 422);
+        EXPECT_TRUE(error.body().is_string());
+    }
+}
+
 TEST_F(HttpClientTest, RefusedConnectionHasNoResponse) {
     int closedPort = 0;
     {

@@ -144,9 +144,11 @@ TEST_F(ParkRepositoryTest, AnUnreadableStoredListIsAnErrorAndStaysUntouched) {
         const char* what;
         const char* stored;
     };
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
     const Case cases[] = {{"not JSON", "[{\"id\": \"c-1\""},
                           {"not a list", "{\"id\": \"c-1\"}"},
-                          {"element not an object", "[1, 2]"}};
+                          {"element not an object", "[1, 2]"},
+                          {"nested 200,000 deep", deep.c_str()}};
     for (const auto& test : cases) {
         await(db->setKv(ParkRepository::key(user), QString::fromUtf8(test.stored)));
         EXPECT_THROW(await(parks.all(user)), FormatError) << test.what;

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace savdix {
 namespace {
 
@@ -146,6 +148,21 @@ TEST_F(ReceiptPrinterTest, NoPrinterOrAFailedPrintGivesFalseAndKeepsTheFile) {
         EXPECT_FALSE(await(printer.printTextDirect(QStringLiteral("Chek\n")))) << test.what;
         EXPECT_EQ(receiptFiles().size(), ++printed) << test.what;
     }
+}
+
+TEST_F(ReceiptPrinterTest, ThePrinterIsLookedUpOffTheCallersThread) {
+    // Asking the system for its default printer can block on the spooler: it must never
+    // happen on the thread that awaits the print (the UI thread in the program).
+    const QString pdf = dir.file(QStringLiteral("thread.pdf"));
+    const PrinterFactory makePdf = pdfPrinter(pdf);
+    std::thread::id madeOn;
+    ReceiptPrinter printer(dir.path(), clock, [&madeOn, makePdf] {
+        madeOn = std::this_thread::get_id();
+        return makePdf();
+    });
+    ASSERT_TRUE(await(printer.printTextDirect(QStringLiteral("Chek\n"))));
+    EXPECT_NE(madeOn, std::thread::id());
+    EXPECT_NE(madeOn, std::this_thread::get_id());
 }
 
 TEST_F(ReceiptPrinterTest, TheSystemsDefaultPrinterWhenThereIsNone) {

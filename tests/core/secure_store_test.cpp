@@ -1,6 +1,7 @@
 #include "platform/store/auto_secure_store.h"
 #include "platform/store/file_secure_store.h"
 #include "platform/store/keychain_secure_store.h"
+#include "platform/store/keyring_store.h"
 #include "platform/store/memory_secure_store.h"
 #include "testkit/await.h"
 #include "testkit/temp_dir.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+
+#include <QSignalSpy>
 
 #include <functional>
 #include <memory>
@@ -131,6 +134,123 @@ TEST(AutoSecureStoreTest, FallsBackToThePrivateFileWhenNoKeyringAnswers) {
     await(store.remove(key));
     EXPECT_EQ(store.backendName(), keyringAnswers ? "keyring" : "file");
     EXPECT_EQ(QFile::exists(dir.file("store.json")), !keyringAnswers);
+}
+
+// The operating system's keyring as seen from one start of the program: what it holds lives
+// on across starts (the shared values); it can be made not to answer the next probes, as a
+// keyring service that starts slowly after log-in does.
+struct KeyringWorld {
+    QHash<QString, QString> values;
+    int lateProbes = 0;
+    int probes = 0;
+};
+
+class KeyringDouble final : public KeyringStore {
+public:
+    explicit KeyringDouble(KeyringWorld& world) : world_(world) {}
+
+    QCoro::Task<bool> probe(std::chrono::milliseconds) override {
+        ++world_.probes;
+        if (world_.lateProbes > 0) {
+            --world_.lateProbes;
+            co_return false;
+        }
+        co_return true;
+    }
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        const auto found = world_.values.constFind(key);
+        co_return found == world_.values.constEnd() ? std::nullopt : std::optional<QString>(*found);
+    }
+    QCoro::Task<void> write(QString key, QString value) override {
+        world_.values.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<void> remove(QString key) override {
+        world_.values.remove(key);
+        co_return;
+    }
+
+private:
+    KeyringWorld& world_;
+};
+
+class KeyringAndFileTest : public ::testing::Test {
+protected:
+    // One start of the program; `retryEvery` zero asks the keyring only once.
+    std::unique_ptr<AutoSecureStore> start(std::chrono::milliseconds retryEvery = {}) {
+        return std::make_unique<AutoSecureStore>(
+            filePath, [this] { return std::make_unique<KeyringDouble>(world); },
+            AutoSecureStore::Timing{std::chrono::milliseconds(50), retryEvery});
+    }
+
+    testkit::TempDir dir;
+    QString filePath = dir.file("store.json");
+    KeyringWorld world;
+};
+
+TEST_F(KeyringAndFileTest, AKeyringThatAnswersLateOnceLosesNothingOnTheNextStart) {
+    {
+        auto store = start();
+        await(store->write("company_inn", "301234567"));
+        await(store->write("lock_pin", "hash-1"));
+        EXPECT_EQ(store->backendName(), "keyring");
+    }
+    world.lateProbes = 1;
+    {
+        // The slow start writes to the file; it signs out (the PIN goes) and in again.
+        auto store = start();
+        await(store->write("access_token", "tok-2"));
+        await(store->remove("lock_pin"));
+        await(store->write("lang_u1", "ru"));
+        EXPECT_EQ(store->backendName(), "file");
+    }
+    ASSERT_TRUE(QFile::exists(filePath));
+    {
+        // The keyring answers again: the file's entries move into it, and the file goes.
+        auto store = start();
+        EXPECT_EQ(await(store->read("company_inn")), QString("301234567"));
+        EXPECT_EQ(await(store->read("access_token")), QString("tok-2"));
+        EXPECT_EQ(await(store->read("lang_u1")), QString("ru"));
+        EXPECT_EQ(await(store->read("lock_pin")), std::nullopt);
+        EXPECT_EQ(store->backendName(), "keyring");
+    }
+    EXPECT_FALSE(QFile::exists(filePath));
+    EXPECT_EQ(world.values.value("access_token"), "tok-2");
+    EXPECT_FALSE(world.values.contains("lock_pin"));
+}
+
+TEST_F(KeyringAndFileTest, OnceTheFileIsInUseItStaysTheOnlySourceUntilMoved) {
+    world.values.insert("access_token", "stale-in-keyring");
+    world.lateProbes = 1;
+    {
+        auto store = start();
+        await(store->write("access_token", "fresh-in-file"));
+    }
+    // Late again at the next start: the file is still what is read, never the keyring.
+    world.lateProbes = 1;
+    {
+        auto store = start();
+        EXPECT_EQ(await(store->read("access_token")), QString("fresh-in-file"));
+        EXPECT_EQ(store->backendName(), "file");
+    }
+    EXPECT_EQ(world.values.value("access_token"), "stale-in-keyring");
+}
+
+TEST_F(KeyringAndFileTest, AKeyringThatComesBackWhileTheProgramRunsTakesTheFilesEntries) {
+    world.lateProbes = 1;
+    auto store = start(std::chrono::milliseconds(20));
+    await(store->write("access_token", "tok"));
+    EXPECT_EQ(store->backendName(), "file");
+
+    QSignalSpy moved(store.get(), &AutoSecureStore::backendChosen);
+    ASSERT_TRUE(moved.wait(5000));
+    EXPECT_EQ(store->backendName(), "keyring");
+    EXPECT_FALSE(QFile::exists(filePath));
+    EXPECT_EQ(world.values.value("access_token"), "tok");
+    await(store->write("printer_width", "58"));
+    EXPECT_EQ(await(store->read("access_token")), QString("tok"));
+    EXPECT_EQ(world.values.value("printer_width"), "58");
+    EXPECT_FALSE(QFile::exists(filePath));
 }
 
 TEST(KeychainSecureStoreTest, StoresInTheOperatingSystemKeyring) {

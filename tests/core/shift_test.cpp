@@ -76,9 +76,10 @@ TEST(ShiftRecordTest, ReadsTheServerSummary) {
     EXPECT_EQ(summary.refundCount, 0);
     EXPECT_DOUBLE_EQ(summary.cashSales, 30000.5);
     EXPECT_DOUBLE_EQ(summary.expectedCash, 0);
-    EXPECT_EQ(summary.byPayment,
-              (std::map<QString, double>{{QStringLiteral("card"), 14999.5},
-                                         {QStringLiteral("cash"), 30000.5}}));
+    // The server's order, not the alphabet's.
+    using Totals = std::vector<std::pair<QString, double>>;
+    EXPECT_EQ(summary.byPayment, (Totals{{QStringLiteral("cash"), 30000.5},
+                                         {QStringLiteral("card"), 14999.5}}));
     EXPECT_EQ(ShiftSummary::fromApi(nullptr), ShiftSummary{});
     EXPECT_TRUE(ShiftSummary::fromApi({{"by_payment", "none"}}).byPayment.empty());
 }

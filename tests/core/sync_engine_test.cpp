@@ -385,6 +385,9 @@ TEST_F(SyncEngineTest, ADamagedPayloadIsSetAsideWithoutHoldingBackTheOthers) {
         insert({.uid = "good1", .sequence = 1000, .entityId = "g1"});
         insert({.uid = "bad-middle", .sequence = 1001, .entityId = "b", .payload = "not json"});
         insert({.uid = "good2", .sequence = 1002, .entityId = "g2"});
+        // Valid JSON, but nested far past what any event has: refused, never decoded.
+        insert({.uid = "bad-deep", .sequence = 1003, .entityId = "b",
+                .payload = std::string(200000, '[') + std::string(200000, ']')});
 
         await(engine->flush());
 
@@ -406,8 +409,9 @@ TEST_F(SyncEngineTest, ADamagedPayloadIsSetAsideWithoutHoldingBackTheOthers) {
             EXPECT_EQ(stored.at("next_attempt_at"), isoIn(4s)) << bad;
             EXPECT_EQ(stored.at("payload").substr(0, 3), bad == "bad1" ? "{\"i" : "not") << bad;
         }
+        EXPECT_EQ(queueRow("bad-deep").at("last_error"), outbox::damagedPayloadError);
         ASSERT_FALSE(statuses.empty());
-        EXPECT_EQ(statuses.back(), c.damagedFirst + 1);
+        EXPECT_EQ(statuses.back(), c.damagedFirst + 2);
         testkit::exec(*db, "DELETE FROM sync_queue");
     }
 }

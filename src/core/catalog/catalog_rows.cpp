@@ -128,18 +128,6 @@ ProductRow productRow(const json& product, const QString& origin) {
     return row;
 }
 
-CustomerRow customerRow(const json& customer) {
-    requireObject(customer, "customer");
-    CustomerRow row;
-    row.id = requiredText(customer, "id");
-    row.name = requiredText(customer, "name");
-    row.phone = textMember(customer, "phone");
-    row.cardCode = textMember(customer, "card_code");
-    row.branchId = textMember(customer, "branch_id");
-    row.debtBalance = numberMember(customer, "debt_balance", 0);
-    return row;
-}
-
 CategoryRow categoryRow(const json& category) {
     requireObject(category, "category");
     return CategoryRow{requiredText(category, "id"), requiredText(category, "name")};

@@ -28,16 +28,6 @@ struct ProductRow {
     std::optional<std::string> imageUrl;
 };
 
-// One `customers` row as the download writes it.
-struct CustomerRow {
-    std::string id;
-    std::string name;
-    std::optional<std::string> phone;
-    std::optional<std::string> cardCode;
-    std::optional<std::string> branchId;
-    double debtBalance = 0;
-};
-
 struct CategoryRow {
     std::string id;
     std::string name;
@@ -60,7 +50,6 @@ bool isInactiveProduct(const nlohmann::ordered_json& product);
 // The mappings of the wire objects to rows. A member of the wrong type (a price sent as text, an
 // object where a text belongs, a missing id or name) throws FormatError, which fails the page.
 ProductRow productRow(const nlohmann::ordered_json& product, const QString& origin);
-CustomerRow customerRow(const nlohmann::ordered_json& customer);
 CategoryRow categoryRow(const nlohmann::ordered_json& category);
 
 }  // namespace savdix

@@ -3,6 +3,7 @@
 #include "core/catalog/catalog_rows.h"
 #include "core/common/clock.h"
 #include "core/common/errors.h"
+#include "core/customers/customer_download.h"
 #include "core/db/app_database.h"
 #include "core/net/api_client.h"
 
@@ -80,11 +81,20 @@ double lastPageOf(const json& body, int page) {
     return last->get<double>();
 }
 
-// Returns how long the transaction took on the database thread.
-QCoro::Task<std::chrono::nanoseconds> writePage(AppDatabase& db, std::vector<ProductRow> rows,
+// Maps the page's entries to rows and writes them; returns how long the transaction took on
+// the database thread. The mapping (and freeing the page) happens on that thread too, so the
+// UI thread only hands the page over; an entry that cannot be read fails the page there.
+QCoro::Task<std::chrono::nanoseconds> writePage(AppDatabase& db, json data, QString origin,
                                                 std::string updatedAt, std::string table) {
-    return db.run([rows = std::move(rows), updatedAt = std::move(updatedAt),
-                   table = std::move(table)](SQLite::Database& db) {
+    return db.run([data = std::move(data), origin = std::move(origin),
+                   updatedAt = std::move(updatedAt), table = std::move(table)](SQLite::Database& db) {
+        std::vector<ProductRow> rows;
+        rows.reserve(data.size());
+        for (const json& entry : data) {
+            if (!isInactiveProduct(entry)) {
+                rows.push_back(productRow(entry, origin));
+            }
+        }
         const auto started = std::chrono::steady_clock::now();
         SQLite::Transaction transaction(db);
         ensureKeptTable(db, table);
@@ -169,29 +179,6 @@ QCoro::Task<void> replaceCategories(AppDatabase& db, std::vector<CategoryRow> ro
     });
 }
 
-QCoro::Task<void> writeCustomers(AppDatabase& db, std::vector<CustomerRow> rows,
-                                 std::string updatedAt) {
-    return db.run([rows = std::move(rows), updatedAt = std::move(updatedAt)](SQLite::Database& db) {
-        SQLite::Transaction transaction(db);
-        SQLite::Statement insert(
-            db,
-            "INSERT OR REPLACE INTO customers (id, name, phone, card_code, branch_id, "
-            "debt_balance, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)");
-        for (const CustomerRow& row : rows) {
-            insert.bind(1, row.id);
-            insert.bind(2, row.name);
-            bindText(insert, 3, row.phone);
-            bindText(insert, 4, row.cardCode);
-            bindText(insert, 5, row.branchId);
-            insert.bind(6, row.debtBalance);
-            insert.bind(7, updatedAt);
-            insert.exec();
-            insert.reset();
-        }
-        transaction.commit();
-    });
-}
-
 }  // namespace
 
 CatalogSync::CatalogSync(std::shared_ptr<ApiClient> api, std::shared_ptr<AppDatabase> db,
@@ -232,23 +219,14 @@ QCoro::Task<int> CatalogSync::pullProducts(QString origin, QString keptTable) {
                 const auto took = co_await std::move(previous);
                 notePage(took);
             }
-            const json data = takeData(body, "products");
+            json data = takeData(body, "products");
             if (data.empty()) {
                 break;
             }
-            std::vector<ProductRow> rows;
-            rows.reserve(data.size());
-            for (const json& entry : data) {
-                if (!isInactiveProduct(entry)) {
-                    rows.push_back(productRow(entry, origin));
-                }
-            }
             const double lastPage = lastPageOf(body, page);
             count += static_cast<int>(data.size());
-            if (!rows.empty()) {
-                writing = writePage(*db_, std::move(rows), clock_->localIsoNow().toStdString(),
-                                    table);
-            }
+            writing = writePage(*db_, std::move(data), origin, clock_->localIsoNow().toStdString(),
+                                table);
             if (page >= lastPage) {
                 break;
             }
@@ -305,16 +283,9 @@ QCoro::Task<void> CatalogSync::pullCategories() {
 
 QCoro::Task<void> CatalogSync::pullCustomers() {
     try {
-        json body = co_await api_->httpClient().get(QStringLiteral("/customers"));
-        const json data = takeData(body, "customers");
-        std::vector<CustomerRow> rows;
-        rows.reserve(data.size());
-        for (const json& entry : data) {
-            rows.push_back(customerRow(entry));
-        }
-        if (!rows.empty()) {
-            co_await writeCustomers(*db_, std::move(rows), clock_->localIsoNow().toStdString());
-        }
+        // The same reading and writing as the customers screen's own download: one rule set,
+        // and a debt that keeps the till's unsent credit sales and repayments.
+        co_await downloadCustomers(api_->httpClient(), *db_, *clock_);
     } catch (const std::exception&) {
         // The customer list stays as it was; the next pull tries again.
     }

@@ -3,6 +3,7 @@
 #include "core/auth/json_text.h"
 #include "core/common/clock.h"
 #include "core/common/errors.h"
+#include "core/customers/customer_download.h"
 #include "core/db/app_database.h"
 #include "core/db/row_json.h"
 #include "core/net/api_client.h"
@@ -112,28 +113,6 @@ QCoro::Task<void> writeRepayment(AppDatabase& db, Repayment change) {
     });
 }
 
-QCoro::Task<void> replaceCustomers(AppDatabase& db, std::vector<json> rows) {
-    return db.run([rows = std::move(rows)](SQLite::Database& connection) {
-        SQLite::Transaction transaction(connection);
-        SQLite::Statement insert(connection,
-                                 "INSERT OR REPLACE INTO customers (id, name, phone, card_code, "
-                                 "branch_id, debt_balance, updated_at) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?)");
-        for (const json& row : rows) {
-            insert.bind(1, row["id"].get<std::string>());
-            insert.bind(2, row["name"].get<std::string>());
-            bindOptional(insert, 3, row["phone"]);
-            bindOptional(insert, 4, row["card_code"]);
-            bindOptional(insert, 5, row["branch_id"]);
-            insert.bind(6, row["debt_balance"].get<double>());
-            insert.bind(7, row["updated_at"].get<std::string>());
-            insert.exec();
-            insert.reset();
-        }
-        transaction.commit();
-    });
-}
-
 }  // namespace
 
 CustomerRepository::CustomerRepository(std::shared_ptr<ApiClient> api,
@@ -210,26 +189,12 @@ QCoro::Task<Customer> CustomerRepository::add(std::optional<QString> branchId, Q
     co_return customer;
 }
 
-QCoro::Task<void> CustomerRepository::pull() {
+QCoro::Task<std::optional<CustomerDownload>> CustomerRepository::pull() {
     try {
-        const json body = co_await api_->httpClient().get(QStringLiteral("/customers"));
-        const json& data = jsonMember(body, "data");
-        if (!data.is_null() && !data.is_array()) {
-            co_return;
-        }
-        const QString updatedAt = clock_->localIsoNow();
-        std::vector<json> rows;
-        if (data.is_array()) {
-            rows.reserve(data.size());
-            for (const json& entry : data) {
-                rows.push_back(Customer::fromApi(entry).toRow(updatedAt));
-            }
-        }
-        if (!rows.empty()) {
-            co_await replaceCustomers(*db_, std::move(rows));
-        }
+        co_return co_await downloadCustomers(api_->httpClient(), *db_, *clock_);
     } catch (...) {
         // The list on the till stays as it was; the screen shows it either way.
+        co_return std::nullopt;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/customers/customer_download.h"
 #include "core/models/customer.h"
 
 #include <QCoroTask>
@@ -31,9 +32,10 @@ public:
                                               int limit = defaultSearchLimit);
     QCoro::Task<Customer> add(std::optional<QString> branchId, QString name,
                               std::optional<QString> phone);
-    // Replaces the local rows with the server's list, debts included. Never fails: on any
-    // failure nothing is written.
-    QCoro::Task<void> pull();
+    // Replaces the local rows with the server's list (see `downloadCustomers`: a debt keeps the
+    // till's events the server has not acknowledged yet). Never fails: on any failure nothing
+    // is written and the result is empty; otherwise it tells how many entries had no id.
+    QCoro::Task<std::optional<CustomerDownload>> pull();
     // Customers who owe something, largest debt first.
     QCoro::Task<std::vector<Customer>> withDebt(std::optional<QString> branchId);
     QCoro::Task<std::optional<Customer>> byId(QString id);

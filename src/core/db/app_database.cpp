@@ -70,6 +70,10 @@ void AppDatabase::openConnection() {
     // with one sync, where the default rollback journal could bring a committed transaction back.
     db->exec("PRAGMA journal_mode = WAL");
     db->exec("PRAGMA synchronous = FULL");
+    // The log is reused from its start after each full checkpoint but never gets shorter on its
+    // own: one long backlog would keep hundreds of megabytes on the disk for good. Past this
+    // size it is cut back whenever it starts again.
+    db->exec("PRAGMA journal_size_limit = " + std::to_string(schema::logSizeLimitBytes));
     db->setBusyTimeout(5000);
 
     const int found = userVersion(*db);
@@ -92,6 +96,9 @@ void AppDatabase::openConnection() {
             throw;
         }
     }
+    // Indexes added after version 11 was fixed: created when missing, at every open, so a file
+    // of any age gets them without a new schema version.
+    schema::ensureIndexes(*db);
     checkpointer_.attach(*db);
     connection_ = std::move(db);
 }

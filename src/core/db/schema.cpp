@@ -168,6 +168,22 @@ const std::vector<UpgradeStep>& upgradeSteps() {
 
 }  // namespace
 
+void ensureIndexes(SQLite::Database& db) {
+    static const char* const statements[] = {
+        "CREATE INDEX IF NOT EXISTS idx_sale_items_sale ON sale_items(sale_id)",
+        "CREATE INDEX IF NOT EXISTS idx_payments_sale ON payments(sale_id)",
+        "CREATE INDEX IF NOT EXISTS idx_sales_refund_of ON sales(refund_of)",
+        "CREATE INDEX IF NOT EXISTS idx_sales_sold_at ON sales(sold_at)",
+    };
+    for (const char* sql : statements) {
+        try {
+            db.exec(sql);
+        } catch (const SQLite::Exception&) {
+            // A file of a newer version may have reshaped the table; it opens without the index.
+        }
+    }
+}
+
 void create(SQLite::Database& db) {
     for (const char* sql : createStatements) {
         db.exec(sql);

@@ -56,21 +56,35 @@ Customer Customer::fromRow(const json& row) {
     return customer;
 }
 
+namespace {
+
+// A server member kept as text: a text as it is, a number in its written form (ids and codes
+// come as numbers from some servers), null as absent. A flag, list or object is refused.
+std::optional<QString> serverText(const json& object, const char* key) {
+    const json& value = jsonMember(object, key);
+    if (value.is_string() || value.is_number() || value.is_null()) {
+        return jsonText(value);
+    }
+    throw FormatError(std::string("the customer's \"") + key + "\" is not a text");
+}
+
+}  // namespace
+
 Customer Customer::fromApi(const json& object) {
     if (!object.is_object()) {
         throw FormatError("the customer is not an object");
     }
-    const std::optional<QString> id = jsonText(jsonMember(object, "id"));
+    const std::optional<QString> id = serverText(object, "id");
     if (!id) {
         throw FormatError("the customer has no \"id\"");
     }
     Customer customer;
     customer.id = *id;
-    customer.name = jsonText(jsonMember(object, "name")).value_or(QString());
-    customer.phone = jsonText(jsonMember(object, "phone"));
-    customer.cardCode = jsonText(jsonMember(object, "card_code"));
+    customer.name = serverText(object, "name").value_or(QString());
+    customer.phone = serverText(object, "phone");
+    customer.cardCode = serverText(object, "card_code");
     customer.debtBalance = debtOf(object);
-    customer.branchId = jsonText(jsonMember(object, "branch_id"));
+    customer.branchId = serverText(object, "branch_id");
     return customer;
 }
 

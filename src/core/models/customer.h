@@ -20,8 +20,9 @@ struct Customer {
     // A `customers` row as a JSON object keyed by column. "id" and "name" must be texts and a
     // debt, when present, a number; anything else throws FormatError.
     static Customer fromRow(const nlohmann::ordered_json& row);
-    // A server customer: an id of any type is taken in its text form; a missing name is empty.
-    // A debt that is present but no number throws FormatError.
+    // A server customer: an id, name, phone, card code or branch may be a text or a number (taken
+    // in its written form); a missing name is empty. A missing id, a member of any other type
+    // or a debt that is present but no number throws FormatError.
     static Customer fromApi(const nlohmann::ordered_json& object);
     // The row to store, stamped with `updatedAt` (local time without a zone).
     nlohmann::ordered_json toRow(const QString& updatedAt) const;

@@ -81,7 +81,7 @@ ShiftSummary ShiftSummary::fromApi(const json& object) {
     const json& byPayment = jsonMember(object, "by_payment");
     if (byPayment.is_object()) {
         for (const auto& [method, amount] : byPayment.items()) {
-            summary.byPayment[QString::fromStdString(method)] = shiftNumber(amount);
+            summary.byPayment.emplace_back(QString::fromStdString(method), shiftNumber(amount));
         }
     }
     return summary;

@@ -5,8 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace savdix {
 
@@ -34,7 +35,9 @@ struct ShiftSummary {
     double refundTotal = 0;
     double cashSales = 0;     // cash taken, refunds paid out subtracted
     double expectedCash = 0;  // opening cash + cash sales
-    std::map<QString, double> byPayment;  // payment method -> amount, sales only
+    // Payment method and amount, sales only, in the order the server listed them (the report
+    // shows them in that order).
+    std::vector<std::pair<QString, double>> byPayment;
 
     // Reads a server summary object; null or absent gives the empty summary.
     static ShiftSummary fromApi(const nlohmann::ordered_json& object);

@@ -1,6 +1,8 @@
 #include "core/net/http_client.h"
 
+#include "core/common/bounded_json.h"
 #include "core/common/errors.h"
+#include "core/common/serial_worker.h"
 #include "core/net/http_error.h"
 #include "core/net/secure_store.h"
 
@@ -70,11 +72,11 @@ bool safeHeaderValue(const QString& value) {
 }
 
 std::optional<Json> parseJson(const QByteArray& body) {
-    Json parsed = Json::parse(body.cbegin(), body.cend(), nullptr, false);
-    if (parsed.is_discarded()) {
+    try {
+        return parseBoundedJson(std::string_view(body.constData(), body.size()), "the answer");
+    } catch (const FormatError&) {
         return std::nullopt;
     }
-    return parsed;
 }
 
 // The body of an error answer as callers read it: JSON when it is JSON, otherwise its text.
@@ -93,12 +95,10 @@ Json successBody(const HttpResponse& response) {
     if (response.body.trimmed().isEmpty()) {
         return nullptr;
     }
-    if (auto parsed = parseJson(response.body)) {
-        return *std::move(parsed);
-    }
     // The body itself stays out of the message: it might hold a token.
-    throw FormatError("The server's answer is not valid JSON (HTTP " +
-                      std::to_string(response.status) + ")");
+    const std::string what = "The server's answer (HTTP " + std::to_string(response.status) + ")";
+    return parseBoundedJson(std::string_view(response.body.constData(), response.body.size()),
+                            what.c_str());
 }
 
 HttpError statusError(const HttpResponse& response) {
@@ -106,10 +106,36 @@ HttpError statusError(const HttpResponse& response) {
                                  QString::fromUtf8(response.reason));
 }
 
+// What an answer says, decoded on the worker: a catalog page or a push result takes
+// milliseconds to parse, which a till's UI thread must not spend. A failure comes back as the
+// error that the caller throws.
+struct Decoded {
+    Json body;
+    std::optional<HttpError> error;
+};
+
+QCoro::Task<Decoded> decodeOn(SerialWorker& worker, HttpResponse response) {
+    return worker.run([response = std::move(response)]() -> Decoded {
+        if (isSuccess(response.status)) {
+            return Decoded{successBody(response), std::nullopt};
+        }
+        return Decoded{nullptr, statusError(response)};
+    });
+}
+
+QCoro::Task<QByteArray> encodeOn(SerialWorker& worker, Json body) {
+    return worker.run([body = std::move(body)] { return QByteArray::fromStdString(body.dump()); });
+}
+
 }  // namespace
 
 HttpClient::HttpClient(SecureStore& store, BaseUrlSource baseUrl, const HttpTransport& transport)
-    : store_(store), baseUrl_(std::move(baseUrl)), transport_(transport) {}
+    : store_(store),
+      baseUrl_(std::move(baseUrl)),
+      transport_(transport),
+      decoder_(std::make_unique<SerialWorker>("savdix-json")) {}
+
+HttpClient::~HttpClient() = default;
 
 QCoro::Task<nlohmann::ordered_json> HttpClient::get(QString path, Query query) {
     // A named call, not a braced temporary: GCC 12 destroys braced aggregates passed straight
@@ -119,24 +145,28 @@ QCoro::Task<nlohmann::ordered_json> HttpClient::get(QString path, Query query) {
 }
 
 QCoro::Task<nlohmann::ordered_json> HttpClient::post(QString path, nlohmann::ordered_json body) {
-    Call call{"POST", std::move(path), {}, QByteArray::fromStdString(body.dump()), true};
+    QByteArray encoded = co_await encodeOn(*decoder_, std::move(body));
+    Call call{"POST", std::move(path), {}, std::move(encoded), true};
     co_return co_await send(std::move(call));
 }
 
 QCoro::Task<nlohmann::ordered_json> HttpClient::send(Call call) {
-    const Attempt first = co_await attempt(call);
-    if (isSuccess(first.response.status)) {
-        co_return successBody(first.response);
+    Attempt first = co_await attempt(call);
+    const int firstStatus = first.response.status;
+    Decoded decoded = co_await decodeOn(*decoder_, std::move(first.response));
+    if (!decoded.error) {
+        co_return std::move(decoded.body);
     }
-    HttpError firstError = statusError(first.response);
+    HttpError firstError = *std::move(decoded.error);
     // Only our own server's 401 means our token expired; renewing for a stranger's 401 would
     // only hand it the fresh token.
-    if (first.response.status == 401 && first.ownOrigin && co_await renewAccessToken()) {
+    if (firstStatus == 401 && first.ownOrigin && co_await renewAccessToken()) {
         std::optional<Json> repeated;
         try {
-            const Attempt again = co_await attempt(call);
+            Attempt again = co_await attempt(call);
             if (isSuccess(again.response.status)) {
-                repeated = successBody(again.response);
+                Decoded answer = co_await decodeOn(*decoder_, std::move(again.response));
+                repeated = std::move(answer.body);
             }
         } catch (const std::exception&) {
             // The repetition's own failure is not the caller's concern: the first error is.
@@ -225,11 +255,12 @@ QCoro::Task<bool> HttpClient::renewAccessToken() {
         request.headers.emplace_back("Content-Type", "application/json");
         request.body = QByteArray::fromStdString(
             Json{{"refresh_token", refreshToken->toStdString()}}.dump());
-        const HttpResponse response = co_await transport_.send(std::move(request));
+        HttpResponse response = co_await transport_.send(std::move(request));
         if (!isSuccess(response.status)) {
             co_return false;
         }
-        const auto answer = parseJson(response.body);
+        const Decoded decoded = co_await decodeOn(*decoder_, std::move(response));
+        const std::optional<Json> answer = decoded.body;
         if (!answer || !answer->is_object()) {
             co_return false;
         }

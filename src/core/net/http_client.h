@@ -10,10 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <memory>
 
 namespace savdix {
 
 class SecureStore;
+class SerialWorker;
 
 // The one door through which every server call goes. A path is taken relative to the base URL
 // of the moment (an absolute http(s) URL is used as it is). Every request carries the JSON
@@ -23,13 +25,16 @@ class SecureStore;
 // and repeats the call once; every other failure reaches the caller as it came.
 //
 // Results: the decoded JSON of a 2xx answer (null when the body is empty). Failures: HttpError
-// (status or no answer), FormatError (a 2xx whose body is not JSON), SecureStoreError.
+// (status or no answer), FormatError (a 2xx whose body is not JSON or nests deeper than
+// `maxJsonDepth`), SecureStoreError. Bodies are encoded and decoded on a worker thread of the
+// client, never on the caller's.
 class HttpClient {
 public:
     using Query = QList<QPair<QString, QString>>;
     using BaseUrlSource = std::function<QCoro::Task<QString>()>;
 
     HttpClient(SecureStore& store, BaseUrlSource baseUrl, const HttpTransport& transport);
+    ~HttpClient();
 
     QCoro::Task<nlohmann::ordered_json> get(QString path, Query query = {});
     QCoro::Task<nlohmann::ordered_json> post(QString path,
@@ -72,6 +77,7 @@ private:
     SecureStore& store_;
     BaseUrlSource baseUrl_;
     const HttpTransport& transport_;
+    std::unique_ptr<SerialWorker> decoder_;
 };
 
 }  // namespace savdix

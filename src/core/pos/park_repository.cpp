@@ -1,5 +1,6 @@
 #include "core/pos/park_repository.h"
 
+#include "core/common/bounded_json.h"
 #include "core/common/errors.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -18,12 +19,7 @@ std::vector<ParkedCart> decode(const std::string& stored) {
     if (stored.empty()) {
         return {};
     }
-    Json list;
-    try {
-        list = Json::parse(stored);
-    } catch (const Json::parse_error& e) {
-        throw FormatError(std::string("The held carts are not valid JSON: ") + e.what());
-    }
+    const Json list = parseBoundedJson(stored, "The held carts");
     if (!list.is_array()) {
         throw FormatError(std::string("The held carts must be a list, not ") + list.type_name());
     }

@@ -47,11 +47,11 @@ ShiftSummary summarise(SQLite::Database& db, const std::string& shiftId, double 
     SQLite::Statement byMethod(db,
                                "SELECT p.method, COALESCE(SUM(p.amount),0) FROM payments p "
                                "JOIN sales s ON p.sale_id = s.id "
-                               "WHERE s.shift_id=? AND s.type='sale' GROUP BY p.method");
+                               "WHERE s.shift_id=? AND s.type='sale' GROUP BY p.method ORDER BY p.method");
     byMethod.bind(1, shiftId);
     while (byMethod.executeStep()) {
-        summary.byPayment[QString::fromStdString(byMethod.getColumn(0).getString())] =
-            byMethod.getColumn(1).getDouble();
+        summary.byPayment.emplace_back(QString::fromStdString(byMethod.getColumn(0).getString()),
+                                       byMethod.getColumn(1).getDouble());
     }
 
     SQLite::Statement cash(db,

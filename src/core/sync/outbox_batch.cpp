@@ -1,5 +1,6 @@
 #include "core/sync/outbox_batch.h"
 
+#include "core/common/bounded_json.h"
 #include "core/common/clock.h"
 #include "core/common/errors.h"
 
@@ -50,8 +51,10 @@ Batch selectDue(SQLite::Database& db, const std::string& nowIso, int limit) {
         row.eventUid = select.getColumn(0).getString();
         row.entityId = select.getColumn(2).getString();
         row.attempts = select.getColumn(7).isNull() ? 0 : select.getColumn(7).getInt();
-        json payload = json::parse(select.getColumn(5).getString(), nullptr, false);
-        if (payload.is_discarded()) {
+        json payload;
+        try {
+            payload = parseBoundedJson(select.getColumn(5).getString(), "a stored event");
+        } catch (const FormatError&) {
             batch.damaged.push_back(std::move(row));
             continue;
         }

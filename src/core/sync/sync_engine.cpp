@@ -43,11 +43,12 @@ QCoro::Task<void> markFailed(AppDatabase& db, std::vector<outbox::DueRow> rows,
     });
 }
 
-QCoro::Task<int> applyResults(AppDatabase& db, std::vector<outbox::DueRow> rows, json results,
+// Takes the whole answer: even picking "results" out of it is left to the worker.
+QCoro::Task<int> applyResults(AppDatabase& db, std::vector<outbox::DueRow> rows, json answer,
                               QDateTime nowUtc) {
-    return db.run([rows = std::move(rows), results = std::move(results),
+    return db.run([rows = std::move(rows), answer = std::move(answer),
                    nowUtc](SQLite::Database& connection) {
-        return outbox::applyResults(connection, rows, results, nowUtc);
+        return outbox::applyResults(connection, rows, jsonMember(answer, "results"), nowUtc);
     });
 }
 
@@ -178,9 +179,8 @@ QCoro::Task<void> SyncEngine::runPass() {
             co_await markFailed(*db_, std::move(batch.rows), *failure, clock_->utcNow());
             break;
         }
-        const int answered = co_await applyResults(*db_, std::move(batch.rows),
-                                                   json(jsonMember(answer, "results")),
-                                                   clock_->utcNow());
+        const int answered =
+            co_await applyResults(*db_, std::move(batch.rows), std::move(answer), clock_->utcNow());
         // Rows that got no answer stay as they are until the next trigger; asking again now
         // would ask for the same rows for ever.
         if (answered == 0) {

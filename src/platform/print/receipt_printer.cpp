@@ -111,12 +111,15 @@ QCoro::Task<bool> ReceiptPrinter::printTextDirect(QString text) {
     try {
         const QString folder = receiptFolder(tempDir_);
         const qint64 millis = clock_->utcNow().toMSecsSinceEpoch();
-        // The printer is chosen here, on the caller's thread, where the platform's printer
-        // support lives; only the file and the painting go to the worker.
-        std::shared_ptr<QPrinter> printer = makePrinter_ ? makePrinter_() : nullptr;
-        auto job = [folder, millis, text, printer]() -> bool {
+        // Looking up the default printer asks the spooler (a network printer can take seconds
+        // to describe itself), so the printer is made on the worker too, never on the UI thread.
+        auto job = [folder, millis, text, makePrinter = makePrinter_]() -> bool {
             try {
-                if (writeReceiptFile(folder, millis, text.toUtf8()).isEmpty() || !printer) {
+                if (writeReceiptFile(folder, millis, text.toUtf8()).isEmpty()) {
+                    return false;
+                }
+                const std::unique_ptr<QPrinter> printer = makePrinter ? makePrinter() : nullptr;
+                if (!printer) {
                     return false;
                 }
                 return paint(*printer, printedLines(text));

@@ -4,36 +4,133 @@
 #include "platform/store/keychain_secure_store.h"
 
 #include <QCoroSignal>
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
 
 namespace savdix {
 
 AutoSecureStore::AutoSecureStore(QString service, QString fallbackFilePath,
                                  std::chrono::milliseconds probeTimeout)
-    : service_(std::move(service)),
-      fallbackFilePath_(std::move(fallbackFilePath)),
-      probeTimeout_(probeTimeout) {}
+    : AutoSecureStore(
+          std::move(fallbackFilePath),
+          [service = std::move(service)] { return std::make_unique<KeychainSecureStore>(service); },
+          Timing{probeTimeout, std::chrono::seconds(30)}) {}
+
+AutoSecureStore::AutoSecureStore(QString fallbackFilePath, KeyringFactory makeKeyring,
+                                 Timing timing)
+    : fallbackFilePath_(std::move(fallbackFilePath)),
+      makeKeyring_(std::move(makeKeyring)),
+      timing_(timing) {}
+
+AutoSecureStore::~AutoSecureStore() = default;
 
 QCoro::Task<SecureStore*> AutoSecureStore::backend() {
-    if (backend_) {
-        co_return backend_.get();
-    }
-    if (probing_) {
-        // Another caller is probing: everyone gets the backend it chooses.
+    // While the choice is being made (or the file moved), nobody reads or writes either side.
+    while (choosing_) {
         co_await qCoro(this, &AutoSecureStore::backendChosen);
-        co_return backend_.get();
     }
-    probing_ = true;
-    auto keyring = std::make_unique<KeychainSecureStore>(service_);
-    if (co_await keyring->probe(probeTimeout_)) {
-        backend_ = std::move(keyring);
-        backendName_ = QStringLiteral("keyring");
-    } else {
-        backend_ = std::make_unique<FileSecureStore>(fallbackFilePath_);
-        backendName_ = QStringLiteral("file");
+    if (current_) {
+        co_return current_;
     }
-    probing_ = false;
+    choosing_ = true;
+    try {
+        co_await choose();
+    } catch (...) {
+        // A keyring that throws while being chosen is as good as no answer.
+        useFile();
+    }
+    choosing_ = false;
     Q_EMIT backendChosen();
-    co_return backend_.get();
+    co_return current_;
+}
+
+QCoro::Task<void> AutoSecureStore::choose() {
+    const bool fileInUse = QFile::exists(fallbackFilePath_);
+    keyring_ = makeKeyring_ ? makeKeyring_() : nullptr;
+    bool answers = false;
+    if (keyring_) {
+        answers = co_await keyring_->probe(timing_.probeTimeout);
+    }
+    if (answers && !fileInUse) {
+        useKeyring();
+        co_return;
+    }
+    if (answers) {
+        const bool moved = co_await moveFileIntoKeyring();
+        if (moved) {
+            useKeyring();
+            co_return;
+        }
+    }
+    useFile();
+}
+
+QCoro::Task<bool> AutoSecureStore::moveFileIntoKeyring() {
+    if (!file_) {
+        file_ = std::make_unique<FileSecureStore>(fallbackFilePath_);
+    }
+    try {
+        const FileSecureStore::Entries entries = co_await file_->entries();
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+            if (it.value()) {
+                co_await keyring_->write(it.key(), *it.value());
+            } else {
+                co_await keyring_->remove(it.key());
+            }
+        }
+        // Deleted only after every entry is in the keyring: a move cut short is repeated.
+        co_await file_->discard();
+        co_return true;
+    } catch (const SecureStoreError&) {
+        co_return false;
+    }
+}
+
+void AutoSecureStore::useKeyring() {
+    current_ = keyring_.get();
+    backendName_ = QStringLiteral("keyring");
+    delete retryTimer_;
+    retryTimer_ = nullptr;
+}
+
+void AutoSecureStore::useFile() {
+    if (!file_) {
+        file_ = std::make_unique<FileSecureStore>(fallbackFilePath_);
+    }
+    current_ = file_.get();
+    backendName_ = QStringLiteral("file");
+    if (keyring_ && !retryTimer_ && timing_.retryEvery.count() > 0) {
+        retryTimer_ = new QTimer(this);
+        connect(retryTimer_, &QTimer::timeout, this, [this] { retryKeyring(); });
+        retryTimer_->start(timing_.retryEvery);
+    }
+}
+
+QCoro::Task<void> AutoSecureStore::retryKeyring() {
+    if (choosing_ || !keyring_ || current_ != file_.get()) {
+        co_return;
+    }
+    const QPointer<AutoSecureStore> self(this);
+    bool answers = false;
+    try {
+        // Asked without holding anyone up: reads and writes go on to the file meanwhile.
+        answers = co_await keyring_->probe(timing_.probeTimeout);
+    } catch (...) {
+    }
+    if (!self || !answers || choosing_ || current_ != file_.get()) {
+        co_return;
+    }
+    choosing_ = true;
+    const bool moved = co_await moveFileIntoKeyring();
+    if (!self) {
+        co_return;
+    }
+    if (moved) {
+        useKeyring();
+    }
+    choosing_ = false;
+    Q_EMIT backendChosen();
 }
 
 QCoro::Task<std::optional<QString>> AutoSecureStore::read(QString key) {

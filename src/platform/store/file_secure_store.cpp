@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QSaveFile>
 
 namespace savdix {
@@ -17,7 +18,7 @@ constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 FileSecureStore::FileSecureStore(QString filePath)
     : filePath_(std::move(filePath)), worker_("savdix-store") {}
 
-QHash<QString, QString>& FileSecureStore::values() {
+FileSecureStore::Entries& FileSecureStore::values() {
     if (values_) {
         return *values_;
     }
@@ -41,11 +42,13 @@ QHash<QString, QString>& FileSecureStore::values() {
         throw SecureStoreError("the settings file was damaged and has been set aside as " +
                                aside.toStdString());
     }
-    QHash<QString, QString> loaded;
+    Entries loaded;
     const QJsonObject object = document.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (it.value().isString()) {
             loaded.insert(it.key(), it.value().toString());
+        } else if (it.value().isNull()) {
+            loaded.insert(it.key(), std::nullopt);
         }
     }
     values_ = std::move(loaded);
@@ -55,7 +58,7 @@ QHash<QString, QString>& FileSecureStore::values() {
 void FileSecureStore::save() {
     QJsonObject object;
     for (auto it = values_->cbegin(); it != values_->cend(); ++it) {
-        object.insert(it.key(), it.value());
+        object.insert(it.key(), it.value() ? QJsonValue(*it.value()) : QJsonValue(QJsonValue::Null));
     }
     QDir().mkpath(QFileInfo(filePath_).absolutePath());
     QSaveFile file(filePath_);
@@ -69,22 +72,23 @@ QCoro::Task<std::optional<QString>> FileSecureStore::read(QString key) {
     return worker_.run([this, key]() -> std::optional<QString> {
         const auto& all = values();
         auto it = all.constFind(key);
-        return it == all.constEnd() ? std::nullopt : std::optional<QString>(*it);
+        return it == all.constEnd() ? std::nullopt : *it;
     });
 }
 
 QCoro::Task<void> FileSecureStore::write(QString key, QString value) {
     return worker_.run([this, key, value] {
         auto& all = values();
-        const auto previous = all.value(key);
-        const bool had = all.contains(key);
+        const auto previous = all.constFind(key);
+        const bool had = previous != all.constEnd();
+        const std::optional<QString> before = had ? *previous : std::nullopt;
         all.insert(key, value);
         try {
             save();
         } catch (...) {
             // Memory keeps matching the file when the file could not be written.
             if (had) {
-                all.insert(key, previous);
+                all.insert(key, before);
             } else {
                 all.remove(key);
             }
@@ -96,16 +100,38 @@ QCoro::Task<void> FileSecureStore::write(QString key, QString value) {
 QCoro::Task<void> FileSecureStore::remove(QString key) {
     return worker_.run([this, key] {
         auto& all = values();
-        if (!all.contains(key)) {
+        const auto previous = all.constFind(key);
+        const bool had = previous != all.constEnd();
+        if (had && !*previous) {
             return;
         }
-        const auto previous = all.take(key);
+        const std::optional<QString> before = had ? *previous : std::nullopt;
+        all.insert(key, std::nullopt);
         try {
             save();
         } catch (...) {
-            all.insert(key, previous);
+            if (had) {
+                all.insert(key, before);
+            } else {
+                all.remove(key);
+            }
             throw;
         }
+    });
+}
+
+QCoro::Task<FileSecureStore::Entries> FileSecureStore::entries() {
+    return worker_.run([this] { return values(); });
+}
+
+QCoro::Task<void> FileSecureStore::discard() {
+    return worker_.run([this] {
+        QFile file(filePath_);
+        if (file.exists() && !file.remove()) {
+            throw SecureStoreError("cannot delete the settings file: " +
+                                   file.errorString().toStdString());
+        }
+        values_.emplace();
     });
 }
 

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "core/net/secure_store.h"
-
-#include <chrono>
+#include "platform/store/keyring_store.h"
 
 namespace savdix {
 
 // The operating system's keyring: Windows Credential Manager (per Windows user), the macOS
 // Keychain, or the Secret Service (libsecret) on Linux.
-class KeychainSecureStore final : public SecureStore {
+class KeychainSecureStore final : public KeyringStore {
 public:
     explicit KeychainSecureStore(QString service);
 
@@ -16,9 +14,7 @@ public:
     QCoro::Task<void> write(QString key, QString value) override;
     QCoro::Task<void> remove(QString key) override;
 
-    // Whether a keyring service answers within the given time. An answer of "no such entry"
-    // counts as answering.
-    QCoro::Task<bool> probe(std::chrono::milliseconds timeout);
+    QCoro::Task<bool> probe(std::chrono::milliseconds timeout) override;
 
 private:
     QString service_;
