@@ -182,7 +182,7 @@ TEST_F(AppDatabaseTest, TheLogIsCutBackWhenItStartsAgain) {
     const auto limit = await(database.run([](SQLite::Database& db) {
         return db.execAndGet("PRAGMA journal_size_limit").getInt64();
     }));
-    EXPECT_EQ(limit, schema::logSizeLimitBytes);
+    EXPECT_EQ(limit, savdix::schema::logSizeLimitBytes);
 }
 
 TEST_F(AppDatabaseTest, UpgradeStepsToleratePresentColumnsOnlyWhereGuarded) {
