@@ -49,7 +49,7 @@ void writeHistory(SQLite::Database& db, const savdix::bench::CatalogGenerator& c
     SQLite::Statement payment(db,
                               "INSERT INTO payments (id, sale_id, method, amount) "
                               "VALUES (?, ?, ?, ?)");
-    const QDateTime start = QDateTime(QDate(2025, 1, 1), QTime(9, 0), QTimeZone::UTC);
+    const QDateTime start = QDateTime(QDate(2025, 1, 1), QTime(9, 0), Qt::UTC);
     auto writeSale = [&](const std::string& id, const char* type, const std::string& refundOf,
                          int n, int lines, double quantity) {
         double total = 0;
