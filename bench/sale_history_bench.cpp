@@ -52,7 +52,27 @@ void writeHistory(SQLite::Database& db, const savdix::bench::CatalogGenerator& c
     const QDateTime start = QDateTime(QDate(2025, 1, 1), QTime(9, 0), Qt::UTC);
     auto writeSale = [&](const std::string& id, const char* type, const std::string& refundOf,
                          int n, int lines, double quantity) {
+        // The sale row first: its lines and payments refer to it.
         double total = 0;
+        for (int i = 0; i < lines; ++i) {
+            total += catalog.product((static_cast<std::size_t>(n) * 31 + i * 7) % catalogSize)
+                         .sellingPrice *
+                     quantity;
+        }
+        sale.bind(1, id);
+        sale.bind(2, type);
+        if (refundOf.empty()) {
+            sale.bind(3);
+        } else {
+            sale.bind(3, refundOf);
+        }
+        sale.bind(4, total);
+        sale.bind(5, total - total / 1.12);
+        sale.bind(6, total);
+        sale.bind(7, savdix::Clock::toUtcIso(start.addSecs(static_cast<qint64>(n) * 300))
+                         .toStdString());
+        sale.exec();
+        sale.reset();
         for (int i = 0; i < lines; ++i) {
             const savdix::Product product =
                 catalog.product((static_cast<std::size_t>(n) * 31 + i * 7) % catalogSize);
@@ -69,7 +89,6 @@ void writeHistory(SQLite::Database& db, const savdix::bench::CatalogGenerator& c
             line.bind(10, lineTotal);
             line.exec();
             line.reset();
-            total += lineTotal;
         }
         const char* methods[] = {"cash", "card"};
         for (int p = 0; p < 2; ++p) {
@@ -80,20 +99,6 @@ void writeHistory(SQLite::Database& db, const savdix::bench::CatalogGenerator& c
             payment.exec();
             payment.reset();
         }
-        sale.bind(1, id);
-        sale.bind(2, type);
-        if (refundOf.empty()) {
-            sale.bind(3);
-        } else {
-            sale.bind(3, refundOf);
-        }
-        sale.bind(4, total);
-        sale.bind(5, total - total / 1.12);
-        sale.bind(6, total);
-        sale.bind(7, savdix::Clock::toUtcIso(start.addSecs(static_cast<qint64>(n) * 300))
-                         .toStdString());
-        sale.exec();
-        sale.reset();
     };
     for (int n = 1; n <= storedSales; ++n) {
         writeSale(saleId(n), "sale", {}, n, 3, 2);
