@@ -180,6 +180,17 @@ bool isSuccessStatus(const QNetworkReply& reply) {
     return status >= 200 && status <= 299;
 }
 
+// The body length the server announced, or -1 when it announced none or sent the body encoded
+// (the length then counts the encoded bytes, not what the sink receives).
+qint64 announcedLength(const QNetworkReply& reply) {
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    if (!length.isValid() || (!encoding.isEmpty() && encoding != "identity")) {
+        return -1;
+    }
+    return length.toLongLong();
+}
+
 // An error page is read for its message only; a larger one is cut here.
 constexpr qsizetype maxErrorBody = 64 * 1024;
 
@@ -212,8 +223,9 @@ QCoro::Task<HttpResponse> HttpTransport::download(HttpRequest request, HttpDownl
     // itself is deleted only later.
     QObject context;
     QByteArray errorBody;
+    qint64 delivered = 0;
     QNetworkReply* const raw = reply.get();
-    const auto drain = [raw, &sink, &errorBody] {
+    const auto drain = [raw, &sink, &errorBody, &delivered] {
         if (!raw->isOpen()) {
             return;  // aborted: nothing more to read
         }
@@ -222,6 +234,7 @@ QCoro::Task<HttpResponse> HttpTransport::download(HttpRequest request, HttpDownl
             return;
         }
         if (isSuccessStatus(*raw)) {
+            delivered += piece.size();
             if (sink.chunk) {
                 sink.chunk(piece);
             }
@@ -255,6 +268,13 @@ QCoro::Task<HttpResponse> HttpTransport::download(HttpRequest request, HttpDownl
     HttpResponse response = answerOf(*raw, watchdog, limits);
     if (!isSuccessStatus(*raw)) {
         response.body = errorBody;
+    } else if (const qint64 announced = announcedLength(*raw); announced >= 0 && delivered != announced) {
+        // A connection closed mid-body is not always reported as an error by the network
+        // stack; a short file must never pass for a finished download.
+        throw HttpError::noAnswer(HttpError::Kind::connection,
+                                  QStringLiteral("The download ended after %1 of %2 bytes")
+                                      .arg(delivered)
+                                      .arg(announced));
     }
     co_return response;
 }
