@@ -37,6 +37,18 @@ std::optional<double> ShiftReport::difference() const {
     return shown == 0 ? 0.0 : shown;  // no "-0"
 }
 
+ShiftReport shiftReportOf(const Shift& shift, const std::optional<PosSession>& session) {
+    ShiftReport report;
+    report.openingCash = shift.openingCash;
+    report.openedAt = shift.openedAt;
+    if (session) {
+        report.cashierName = session->userName;
+        report.terminalName = session->terminalName;
+        report.branchName = session->branchName.value_or(QString());
+    }
+    return report;
+}
+
 QString paymentMethodLabel(const QString& method) {
     if (method == QLatin1String("cash")) return L::t(QStringLiteral("pay_cash"));
     if (method == QLatin1String("card")) return L::t(QStringLiteral("pay_card"));

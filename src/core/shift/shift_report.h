@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/auth/auth_state.h"
 #include "core/models/shift.h"
 
 #include <QDateTime>
@@ -28,6 +29,10 @@ struct ShiftReport {
     // so'm of floating-point noise are no shortage). Nothing without a counted amount.
     std::optional<double> difference() const;
 };
+
+// The report of a shift of this till, before its summary is filled in: the shift's opening
+// cash and moment (kept even after the shift is closed) and the session's names.
+ShiftReport shiftReportOf(const Shift& shift, const std::optional<PosSession>& session);
 
 // One line of the report, top to bottom.
 struct ShiftReportRow {

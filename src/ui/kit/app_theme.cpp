@@ -8,6 +8,11 @@
 
 namespace savdix {
 
+namespace {
+// The amber of amounts and counts that need a look (a cash surplus, waiting events).
+constexpr Argb warningAmber = 0xFFB45309;
+}  // namespace
+
 QPalette AppTheme::palette(const AppColors& c) {
     QPalette p;
     const QColor white(Qt::white);
@@ -114,6 +119,23 @@ QString AppTheme::styleSheet(const AppColors& c) {
                .arg(line);
     css += QStringLiteral("QLabel[appRole=\"muted\"] { color: %1; }\n").arg(muted);
     css += QStringLiteral("QLabel[appRole=\"danger\"] { color: %1; }\n").arg(danger);
+    // Report and settings texts: results in the success or amber colour, brand-coloured values.
+    css += QStringLiteral("QLabel[appRole=\"success\"] { color: %1; }\n").arg(cssColor(c.success));
+    css += QStringLiteral("QLabel[appRole=\"warning\"] { color: %1; }\n").arg(cssColor(warningAmber));
+    css += QStringLiteral("QLabel[appRole=\"accentText\"] { color: %1; }\n").arg(brand);
+    css += QStringLiteral(
+               "QLabel[appRole=\"badge\"] { background: %1; color: white; border-radius: 12px;"
+               " padding: 5px 12px; font-weight: bold; }\n"
+               "QLabel[appRole=\"badgeSoft\"] { background: %2; color: %1; border-radius: 12px;"
+               " padding: 5px 12px; font-weight: bold; }\n")
+               .arg(brand, brandSoft);
+    // Outlined buttons: the secondary action beside a filled one.
+    css += QStringLiteral(
+               "QPushButton[appRole=\"outlined\"] { background: transparent; color: %1; border: 1px solid %2;"
+               " border-radius: 14px; font-size: 15px; font-weight: 600; min-height: 44px; padding: 0 16px; }\n"
+               "QPushButton[appRole=\"outlined\"]:hover { background: %3; }\n"
+               "QPushButton[appRole=\"outlined\"]:disabled { color: %4; }\n")
+               .arg(brand, line, brandSoft, muted);
     css += QStringLiteral("QToolTip { background: %1; color: %2; border: 1px solid %3; }\n").arg(surface, ink, line);
     return css;
 }

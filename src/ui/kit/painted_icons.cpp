@@ -229,6 +229,43 @@ void paintOutline(QPainter& p, Glyph glyph, const QColor& color) {
             p.drawLine(QPointF(4, 12), QPointF(20, 12));
             p.drawPath(polyline({{10, 6}, {4, 12}, {10, 18}}));
             break;
+        case Glyph::banknotes:
+            p.drawRoundedRect(QRectF(2.5, 6.5, 19, 11), 2, 2);
+            p.drawEllipse(QPointF(12, 12), 2.6, 2.6);
+            dot(6, 9.5, 1);
+            dot(18, 14.5, 1);
+            break;
+        case Glyph::lockOpen:
+            p.drawRoundedRect(QRectF(5, 11, 14, 10), 2, 2);
+            p.drawPath(polyline({{8, 11}, {8, 8}}));
+            p.drawArc(QRectF(8, 4, 8, 8), 0, 180 * 16);
+            p.drawLine(QPointF(16, 8), QPointF(16, 8.5));
+            dot(12, 16, 1.3);
+            break;
+        case Glyph::calculator:
+            p.drawRoundedRect(QRectF(5, 2.5, 14, 19), 2, 2);
+            p.drawRoundedRect(QRectF(8, 5.5, 8, 3.5), 0.8, 0.8);
+            for (const qreal y : {12.5, 15.5, 18.5}) {
+                for (const qreal x : {8.5, 12.0, 15.5}) {
+                    dot(x, y, 1.1);
+                }
+            }
+            break;
+        case Glyph::download:
+            p.drawLine(QPointF(12, 3), QPointF(12, 15));
+            p.drawPath(polyline({{7, 10}, {12, 15}, {17, 10}}));
+            p.drawPath(polyline({{4, 16}, {4, 20}, {20, 20}, {20, 16}}));
+            break;
+        case Glyph::moon: {
+            QPainterPath disc;
+            disc.addEllipse(QPointF(12, 12), 8.5, 8.5);
+            QPainterPath bite;
+            bite.addEllipse(QPointF(16.5, 8.5), 7, 7);
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawPath(disc.subtracted(bite));
+            break;
+        }
         case Glyph::checkCircle:
         case Glyph::info:
         case Glyph::error:

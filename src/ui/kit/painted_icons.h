@@ -38,6 +38,11 @@ enum class Glyph {
     stopCircle,
     printer,
     arrowBack,
+    banknotes,
+    lockOpen,
+    calculator,
+    download,   // an arrow into a tray
+    moon,       // filled
 };
 
 // A square pixmap of `size` logical pixels at the given device pixel ratio.

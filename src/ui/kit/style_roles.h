@@ -18,6 +18,12 @@ inline constexpr const char* navItem = "navItem";      // checkable QToolButton 
 inline constexpr const char* divider = "divider";      // QFrame: a 1 high line
 inline constexpr const char* muted = "muted";          // QLabel: secondary text
 inline constexpr const char* danger = "danger";        // QLabel: error text
+inline constexpr const char* success = "success";      // QLabel: a good result (success colour)
+inline constexpr const char* warning = "warning";      // QLabel: needs a look (amber)
+inline constexpr const char* accentText = "accentText";  // QLabel: brand-coloured text
+inline constexpr const char* badge = "badge";          // QLabel: white on brand, pill-shaped
+inline constexpr const char* badgeSoft = "badgeSoft";  // QLabel: brand on brandSoft, pill-shaped
+inline constexpr const char* outlined = "outlined";    // QPushButton: line border, brand text
 }  // namespace role
 
 inline void setRole(QWidget* widget, const char* name) {

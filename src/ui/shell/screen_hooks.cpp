@@ -3,6 +3,12 @@
 #include "core/i18n/app_strings.h"
 #include "ui/kit/retranslatable.h"
 #include "ui/kit/style_roles.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/shift/close_shift_sheet.h"
+#include "ui/shift/open_shift_screen.h"
+#include "ui/shift/shift_report_printing.h"
+#include "ui/shift/shift_report_view.h"
+#include "ui/update/update_prompts.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -34,13 +40,9 @@ private:
 
 }  // namespace
 
-QWidget* createSettingsScreen(ProviderContainer&) {
-    return new NamedFrame(QStringLiteral("SettingsScreen"), QStringLiteral("settings_title"));
-}
+QWidget* createSettingsScreen(ProviderContainer& container) { return new SettingsScreen(container); }
 
-QWidget* createOpenShiftScreen(ProviderContainer&) {
-    return new NamedFrame(QStringLiteral("OpenShiftScreen"), QStringLiteral("open_shift"));
-}
+QWidget* createOpenShiftScreen(ProviderContainer& container) { return new OpenShiftScreen(container); }
 
 QWidget* createPosScreen(ProviderContainer&) {
     return new NamedFrame(QStringLiteral("PosScreen"), QStringLiteral("cash_title"));
@@ -54,12 +56,20 @@ QWidget* createCustomersScreen(ProviderContainer&) {
     return new NamedFrame(QStringLiteral("CustomersScreen"), QStringLiteral("nav_customers"));
 }
 
-QCoro::Task<void> showCloseShift(ProviderContainer&, QWidget*) { co_return; }
-
-QWidget* createShiftReportView(ProviderContainer&, const ShiftReport&, std::function<void()>) {
-    return new NamedFrame(QStringLiteral("ShiftReportView"), QStringLiteral("menu_xreport"));
+QCoro::Task<void> showCloseShift(ProviderContainer& container, QWidget* context) {
+    return showCloseShiftSheet(container, context);
 }
 
-void checkForUpdatesOnStartup(ProviderContainer&, QWidget*) {}
+QWidget* createShiftReportView(ProviderContainer& container, const ShiftReport& report,
+                               std::function<void()> close) {
+    auto* view = new ShiftReportView(report);
+    view->setOnClose(std::move(close));
+    enableShiftReportPrinting(view, container);
+    return view;
+}
+
+void checkForUpdatesOnStartup(ProviderContainer& container, QWidget* frame) {
+    runStartupUpdateCheck(frame, container);
+}
 
 }  // namespace savdix

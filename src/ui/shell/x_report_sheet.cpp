@@ -22,7 +22,7 @@ QCoro::Task<void> showXReport(ProviderContainer& container, QWidget* context) {
     }
     const std::optional<PosSession> session = container.read(authProvider)->state().session;
     const std::shared_ptr<ShiftRepository> shifts = container.read(shiftRepoProvider);
-    ShiftReport report;
+    ShiftReport report = shiftReportOf(*state.shift, session);
     try {
         report.summary = co_await shifts->localSummary(state.shift->id, state.shift->openingCash);
     } catch (...) {
@@ -35,13 +35,6 @@ QCoro::Task<void> showXReport(ProviderContainer& container, QWidget* context) {
     if (!guard) {
         co_return;
     }
-    report.openingCash = state.shift->openingCash;
-    report.cashierName = session && !session->userName.isEmpty() ? session->userName : QStringLiteral("Kassir");
-    report.terminalName =
-        session && !session->terminalName.isEmpty() ? session->terminalName : QStringLiteral("Kassa");
-    report.branchName = session ? session->branchName.value_or(QString()) : QString();
-    report.openedAt = state.shift->openedAt;
-    report.closed = false;
 
     const std::shared_ptr<DialogService> dialogs = container.read(dialogServiceProvider);
     const ModalOptions options = ModalOptions::named(QStringLiteral("xReportSheet"));
