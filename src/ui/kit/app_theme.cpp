@@ -129,6 +129,15 @@ QString AppTheme::styleSheet(const AppColors& c) {
                "QLabel[appRole=\"badgeSoft\"] { background: %2; color: %1; border-radius: 12px;"
                " padding: 5px 12px; font-weight: bold; }\n")
                .arg(brand, brandSoft);
+    // Radio buttons and check boxes drawn from the palette, so that they show on dark themes.
+    css += QStringLiteral(
+               "QRadioButton::indicator { width: 16px; height: 16px; border-radius: 10px; border: 2px solid %1; background: %2; }\n"
+               "QRadioButton::indicator:checked { border: 2px solid %3; background: qradialgradient(cx:0.5, cy:0.5,"
+               " radius:0.5, fx:0.5, fy:0.5, stop:0 %3, stop:0.5 %3, stop:0.6 %2, stop:1 %2); }\n"
+               "QCheckBox::indicator { width: 16px; height: 16px; border-radius: 5px; border: 2px solid %1; background: %2; }\n"
+               "QCheckBox::indicator:checked { border: 2px solid %3; background: %3; }\n"
+               "QRadioButton, QCheckBox { spacing: 10px; }\n")
+               .arg(muted, surface, brand);
     // Outlined buttons: the secondary action beside a filled one.
     css += QStringLiteral(
                "QPushButton[appRole=\"outlined\"] { background: transparent; color: %1; border: 1px solid %2;"

@@ -157,7 +157,10 @@ QWidget* SettingsScreen::buildPage() {
     for (const LangDef& lang : appLanguages()) {
         auto* entry = new QRadioButton(lang.name, body);
         entry->setObjectName(QStringLiteral("language_") + lang.code);
-        entry->setMinimumHeight(36);
+        entry->setMinimumHeight(34);
+        QFont entryFont = entry->font();
+        entryFont.setPixelSize(15);
+        entry->setFont(entryFont);
         entry->setCursor(Qt::PointingHandCursor);
         languages_->addButton(entry);
         column->addWidget(entry, 0, Qt::AlignLeft);
@@ -172,6 +175,9 @@ QWidget* SettingsScreen::buildPage() {
     auto* paperRow = new QHBoxLayout();
     paperRow->setSpacing(10);
     paperLabel_ = new QLabel(body);
+    QFont paperFont = paperLabel_->font();
+    paperFont.setPixelSize(15);
+    paperLabel_->setFont(paperFont);
     paper58_ = paperChip(58, body);
     paper80_ = paperChip(80, body);
     for (const auto& [button, paper] : {std::pair{paper58_, 58}, std::pair{paper80_, 80}}) {
@@ -191,11 +197,14 @@ QWidget* SettingsScreen::buildPage() {
     autoPrint_ = new QCheckBox(body);
     autoPrint_->setObjectName(QStringLiteral("autoPrint"));
     autoPrint_->setMinimumHeight(36);
+    QFont switchFont = autoPrint_->font();
+    switchFont.setPixelSize(15);
+    autoPrint_->setFont(switchFont);
     connect(autoPrint_, &QCheckBox::clicked, this,
             [this](bool on) { container_.read(printerProvider)->setAuto(on); });
     column->addWidget(autoPrint_);
     autoPrintHint_ = hint(body);
-    autoPrintHint_->setContentsMargins(26, 0, 0, 0);
+    autoPrintHint_->setContentsMargins(30, 0, 0, 0);
     column->addWidget(autoPrintHint_);
     auto* printerHintRow = new QHBoxLayout();
     printerHintIcon_ = new QLabel(body);

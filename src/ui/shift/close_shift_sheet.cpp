@@ -43,7 +43,6 @@ public:
         column->setSpacing(12);
 
         view_ = new ShiftReportView(std::move(report), this);
-        enableShiftReportPrinting(view_, container_);
         column->addWidget(view_);
 
         countedLabel_ = new QLabel(QStringLiteral("Sanab olingan naqd (soʻm)"), this);
@@ -125,6 +124,8 @@ private:
         report.countedCash = counted;
         view_->setReport(std::move(report));
         view_->setOnClose([result = result_] { result.done(ModalClosed{}); });
+        // The Z report goes into the drawer with the cash.
+        enableShiftReportPrinting(view_, container_);
         countedLabel_->hide();
         counted_->hide();
         closeButton_->hide();

@@ -57,14 +57,15 @@ ShiftReportView::ShiftReportView(ShiftReport report, QWidget* parent)
     setObjectName(QStringLiteral("shiftReportView"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(14);
+    outer->setSpacing(12);
 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(10);
     printButton_ = new QPushButton(this);
     printButton_->setObjectName(QStringLiteral("printReportButton"));
     setRole(printButton_, role::outlined);
-    printButton_->setMinimumHeight(48);
+    // The secondary action beside "Close", as high as it.
+    printButton_->setStyleSheet(QStringLiteral("min-height: 46px; max-height: 46px;"));
     printButton_->setCursor(Qt::PointingHandCursor);
     printButton_->hide();
     connect(printButton_, &QPushButton::clicked, this, [this] {
@@ -75,8 +76,7 @@ ShiftReportView::ShiftReportView(ShiftReport report, QWidget* parent)
     closeButton_ = new QPushButton(this);
     closeButton_->setObjectName(QStringLiteral("closeReportButton"));
     setRole(closeButton_, role::filled);
-    closeButton_->setFixedHeight(48);
-    closeButton_->setMinimumHeight(48);
+    closeButton_->setStyleSheet(QStringLiteral("min-height: 48px; max-height: 48px;"));
     closeButton_->setCursor(Qt::PointingHandCursor);
     closeButton_->setIcon(glyphIcon(Glyph::check, Qt::white, 20));
     closeButton_->hide();
@@ -132,7 +132,7 @@ void ShiftReportView::rebuild() {
     auto* host = new QWidget(this);
     auto* rows = new QVBoxLayout(host);
     rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(8);
+    rows->setSpacing(5);
     if (rowsHost_) {
         static_cast<QVBoxLayout*>(layout())->replaceWidget(rowsHost_, host);
         delete rowsHost_;
@@ -156,18 +156,18 @@ void ShiftReportView::rebuild() {
                 break;
             }
             case Row::Kind::divider:
-                rows->addSpacing(2);
+                rows->addSpacing(3);
                 rows->addWidget(dividerLine(parentOfRows));
-                rows->addSpacing(2);
+                rows->addSpacing(3);
                 break;
             case Row::Kind::heading: {
-                auto* heading = textLabel(row.label, 14, true, parentOfRows);
+                auto* heading = textLabel(row.label, 13, true, parentOfRows);
                 setRole(heading, role::muted);
                 rows->addWidget(heading);
                 break;
             }
             case Row::Kind::placeholder: {
-                auto* dash = textLabel(row.value, 15, false, parentOfRows);
+                auto* dash = textLabel(row.value, 14, false, parentOfRows);
                 dash->setObjectName(QStringLiteral("reportPlaceholder"));
                 setRole(dash, role::muted);
                 rows->addWidget(dash);
@@ -176,9 +176,9 @@ void ShiftReportView::rebuild() {
             case Row::Kind::field: {
                 auto* line = new QHBoxLayout();
                 line->setSpacing(16);
-                auto* label = textLabel(row.label, 15, false, parentOfRows);
+                auto* label = textLabel(row.label, 14, false, parentOfRows);
                 setRole(label, role::muted);
-                auto* value = textLabel(row.value, row.bold ? 17 : 15, row.bold, parentOfRows);
+                auto* value = textLabel(row.value, row.bold ? 16 : 14, row.bold, parentOfRows);
                 value->setObjectName(QStringLiteral("reportValue"));
                 value->setProperty("rowLabel", row.label);
                 value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
