@@ -54,7 +54,7 @@ QFrame* dividerLine(QWidget* parent) {
 
 ShiftReportView::ShiftReportView(ShiftReport report, QWidget* parent)
     : QWidget(parent), report_(std::move(report)) {
-    setObjectName(QStringLiteral("shiftReportView"));
+    setObjectName(QStringLiteral("ShiftReportView"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(12);
