@@ -8,6 +8,7 @@
 #include "core/net/net_providers.h"
 #include "core/net/network_manager_factory.h"
 #include "testkit/await.h"
+#include "testkit/outcome_checks.h"
 #include "testkit/scripted_server.h"
 #include "testkit/test_environment.h"
 
@@ -404,15 +405,13 @@ TEST_P(CheckInnTest, StoresAConfirmedCompanyOnly) {
     const InnCheckCase& c = GetParam();
     server.on("POST", "/api/v1/auth/check-inn", ScriptedReply::json(c.answer));
 
+    const Outcome<QString> outcome = await(controller.checkInn(QStringLiteral("123456789")));
     if (c.company) {
-        EXPECT_EQ(await(controller.checkInn(QStringLiteral("123456789"))), *c.company);
+        ASSERT_TRUE(outcome.ok());
+        EXPECT_EQ(outcome.value(), *c.company);
     } else {
-        try {
-            await(controller.checkInn(QStringLiteral("123456789")));
-            ADD_FAILURE() << "the check must fail";
-        } catch (const AuthCheckError& error) {
-            EXPECT_EQ(error.message().toStdString(), c.message);
-        }
+        EXPECT_TRUE(testkit::failedWith<AuthCheckError>(outcome));
+        EXPECT_EQ(outcome.failure().text.toStdString(), std::string("Exception: ") + c.message);
     }
     EXPECT_EQ(server.requests("POST", "/api/v1/auth/check-inn").at(0).json(),
               (json{{"inn", "123456789"}}));

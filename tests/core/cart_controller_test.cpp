@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 
 namespace savdix {
 namespace {
@@ -192,8 +191,11 @@ TEST_F(CartControllerTest, CheckoutCommitsTheCartAsASaleAndEmptiesIt) {
         cash(21600, 50000), cash(20000, 20000),
         PaymentEntry{QStringLiteral("card"), 10000, std::nullopt, std::nullopt},
         PaymentEntry{QStringLiteral("mobile"), 26250, std::nullopt, QStringLiteral("payme")}};
-    const Sale sale = await(cart.checkout(cashier(), payments, QStringLiteral("cust-1"),
-                                          QStringLiteral("shift-1")));
+    const Outcome<Sale> outcome = await(cart.checkout(cashier(), payments, QStringLiteral("cust-1"),
+                                                      QStringLiteral("shift-1")));
+    ASSERT_TRUE(outcome.ok()) << outcome.failure().text.toStdString();
+    const Sale& sale = outcome.value();
+    EXPECT_FALSE(cart.isCheckingOut());
 
     EXPECT_TRUE(cart.lines().empty());
     EXPECT_EQ(sale.id, "id-1");
@@ -248,9 +250,13 @@ TEST_F(CartControllerTest, AFailedCommitKeepsEveryLine) {
     cart.addProduct(p, 2);
     const auto before = cart.lines();
     refuseOutbox();
-    EXPECT_THROW(await(cart.checkout(cashier(), {cash(21600, 50000)}, std::nullopt, std::nullopt)),
-                 DbError);
+    const Outcome<Sale> outcome =
+        await(cart.checkout(cashier(), {cash(21600, 50000)}, std::nullopt, std::nullopt));
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_TRUE(outcome.failure().isError());
+    EXPECT_TRUE(outcome.failure().text.contains(QStringLiteral("outbox refused")));
     EXPECT_EQ(cart.lines(), before);
+    EXPECT_FALSE(cart.isCheckingOut());
     EXPECT_EQ(count("sales"), 0);
 }
 
@@ -272,13 +278,66 @@ TEST_F(CartControllerTest, MalformedPaymentEntriesFailBeforeAnythingIsCommitted)
     cart.addProduct(p, 1);
     for (const auto& test : cases) {
         const std::vector<PaymentEntry> payments{cash(500, 500), test.entry};
-        EXPECT_THROW(await(cart.checkout(cashier(), payments, std::nullopt, std::nullopt)),
-                     std::invalid_argument)
-            << test.what;
+        const Outcome<Sale> outcome =
+            await(cart.checkout(cashier(), payments, std::nullopt, std::nullopt));
+        EXPECT_FALSE(outcome.ok()) << test.what;
+        EXPECT_TRUE(outcome.failure().isError()) << test.what;
     }
     EXPECT_EQ(cart.lines().size(), 1u);
     EXPECT_EQ(count("sales"), 0);
     EXPECT_EQ(await(db->nextSequence()), 1);  // not even a sequence number was taken
+}
+
+TEST_F(CartControllerTest, ASecondCheckoutWhileOneRunsRecordsNothing) {
+    const Product p = makeProduct(QStringLiteral("p"), 10000);
+    insertProducts({p});
+    cart.addProduct(p, 2);
+
+    // Pay pressed twice (or Enter held down): both start before the first commit is written.
+    auto first = cart.checkout(cashier(), {cash(20000, 20000)}, std::nullopt, std::nullopt);
+    EXPECT_TRUE(cart.isCheckingOut());
+    auto second = cart.checkout(cashier(), {cash(20000, 20000)}, std::nullopt, std::nullopt);
+    const Outcome<Sale> late = await(std::move(second));
+    const Outcome<Sale> sold = await(std::move(first));
+
+    EXPECT_TRUE(sold.ok());
+    ASSERT_FALSE(late.ok());
+    EXPECT_TRUE(late.failure().isIgnored());
+    EXPECT_EQ(count("sales"), 1);
+    EXPECT_EQ(count("sync_queue"), 1);
+    EXPECT_DOUBLE_EQ(stockOf(p.id), 98);
+    EXPECT_TRUE(cart.lines().empty());
+    EXPECT_FALSE(cart.isCheckingOut());
+}
+
+TEST_F(CartControllerTest, OnlyWhatWasSoldLeavesTheCartAfterTheCommit) {
+    const Product sold = makeProduct(QStringLiteral("sold"), 10000);
+    const Product raised = makeProduct(QStringLiteral("raised"), 5000, 100, true, 10);
+    const Product scanned = makeProduct(QStringLiteral("scanned"), 3000);
+    const Product dropped = makeProduct(QStringLiteral("dropped"), 2000);
+    insertProducts({sold, raised, scanned, dropped});
+    cart.addProduct(sold, 1);
+    cart.addProduct(raised, 2);
+    cart.addProduct(dropped, 1);
+
+    auto running = cart.checkout(cashier(), {cash(21000, 21000)}, std::nullopt, std::nullopt);
+    // The scanner keeps working behind the payment sheet while the commit runs.
+    EXPECT_TRUE(cart.addProduct(scanned, 1));
+    EXPECT_TRUE(cart.addProduct(raised, 1.5));
+    cart.removeLine(dropped.id);
+    const Outcome<Sale> outcome = await(std::move(running));
+    ASSERT_TRUE(outcome.ok());
+
+    ASSERT_EQ(outcome.value().items.size(), 3u);
+    QStringList left;
+    for (const auto& line : cart.lines()) {
+        left << line.product.id;
+    }
+    EXPECT_EQ(left, (QStringList{QStringLiteral("raised"), QStringLiteral("scanned")}));
+    EXPECT_DOUBLE_EQ(cart.lines()[0].quantity, 1.5);
+    EXPECT_DOUBLE_EQ(cart.lines()[0].discount, 750);  // the discount of what stays
+    EXPECT_DOUBLE_EQ(cart.lines()[1].quantity, 1);
+    EXPECT_FALSE(cart.isCheckingOut());
 }
 
 }  // namespace

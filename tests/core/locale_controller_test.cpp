@@ -4,6 +4,7 @@
 #include "core/i18n/locale_controller.h"
 #include "platform/store/memory_secure_store.h"
 #include "testkit/await.h"
+#include "testkit/outcome_checks.h"
 #include "testkit/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +94,8 @@ TEST_F(LocaleControllerTest, FailingReadLeavesTheLanguageAsItWas) {
 TEST_F(LocaleControllerTest, FailingWriteIsReportedAfterTheLanguageChanged) {
     LocaleController controller(store);
     store->setFailWrites(true);
-    EXPECT_THROW(await(controller.select(lang("en"), QStringLiteral("u1"))), SecureStoreError);
+    EXPECT_TRUE(testkit::failedWith<SecureStoreError>(
+        await(controller.select(lang("en"), QStringLiteral("u1")))));
     EXPECT_EQ(controller.state().code, QStringLiteral("en"));
     EXPECT_EQ(currentLanguageCode(), QStringLiteral("en"));
 }

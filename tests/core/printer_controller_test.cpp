@@ -2,6 +2,7 @@
 #include "core/receipt/printer_controller.h"
 #include "platform/store/memory_secure_store.h"
 #include "testkit/await.h"
+#include "testkit/outcome_checks.h"
 
 #include <QCoroTimer>
 
@@ -73,7 +74,7 @@ TEST(PrinterSettings, AFailedWriteReachesTheCallerWhileTheNewValueStaysInUse) {
     PrinterController controller(store);
     ASSERT_TRUE(waitUntil([&] { return controller.isLoaded(); }));
     store->setFailWrites(true);
-    EXPECT_THROW(await(controller.setWidth(58)), SecureStoreError);
+    EXPECT_TRUE(testkit::failedWith<SecureStoreError>(await(controller.setWidth(58))));
     EXPECT_EQ(controller.state().paperWidth, 58);
     EXPECT_FALSE(store->values().contains(QStringLiteral("printer_width")));
 }

@@ -77,6 +77,22 @@ protected:
                        paymentOf(id, QStringLiteral("p-2"), QStringLiteral("card"), 47000)});
     }
 
+    StoredSale storedSale(const QString& id) {
+        for (const auto& stored : await(sales->recentSales(std::nullopt, std::nullopt)).records) {
+            if (stored.id() == id) {
+                return stored;
+            }
+        }
+        ADD_FAILURE() << "no stored sale " << id.toStdString();
+        return {};
+    }
+
+    std::vector<SaleItem> itemsOf(const QString& id) {
+        const auto list = await(sales->saleItems(id));
+        EXPECT_TRUE(list.complete());
+        return list.records;
+    }
+
     Product a = makeProduct(QStringLiteral("a"), 5000, 10);
     Product b = makeProduct(QStringLiteral("b"), 7000, 10);
     Product c = makeProduct(QStringLiteral("c"), 10000, 10);
@@ -120,16 +136,11 @@ TEST_F(SaleRepositoryTest, CommitWritesTheSaleItsLinesPaymentsStockAndOneOutboxE
 
 TEST_F(SaleRepositoryTest, StoredLinesAndPaymentsComeBackInTheirOrder) {
     await(sales->commitSale(threeLineSale()));
-    const auto items = await(sales->saleItems(QStringLiteral("sale-1")));
-    ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items[0]["id"], "l-1");
-    EXPECT_EQ(items[2]["id"], "l-3");
-    EXPECT_DOUBLE_EQ(items[2]["discount"].get<double>(), 3000);
-    const auto payments = await(sales->salePayments(QStringLiteral("sale-1")));
-    ASSERT_EQ(payments.size(), 2u);
-    EXPECT_EQ(payments[0]["method"], "cash");
-    EXPECT_EQ(payments[1]["method"], "card");
-    EXPECT_TRUE(payments[1]["tendered"].is_null());
+    const Sale sale = threeLineSale();
+    EXPECT_EQ(itemsOf(sale.id), sale.items);
+    const auto payments = await(sales->salePayments(sale.id));
+    EXPECT_TRUE(payments.complete());
+    EXPECT_EQ(payments.records, sale.payments);
 }
 
 TEST_F(SaleRepositoryTest, AFailedOutboxInsertLeavesNothingOfTheSaleButSpendsTheSequence) {
@@ -170,15 +181,17 @@ TEST_F(SaleRepositoryTest, StockGoesDownForASaleAndUpForARefundWithoutAnyLimit) 
 
 TEST_F(SaleRepositoryTest, RefundOfOneOfThreeTakesItsShareOfEveryAmount) {
     await(sales->commitSale(threeLineSale()));
-    const Json saleRow = rows("SELECT * FROM sales").at(0);
-    const auto items = await(sales->saleItems(QStringLiteral("sale-1")));
-    const Json thirdLine = items.at(2);  // 3 × 10000 with 3000 off: total 27000
-    const double storedVat = thirdLine["vat_amount"].get<double>();
+    const StoredSale saleRow = storedSale(QStringLiteral("sale-1"));
+    const auto items = itemsOf(QStringLiteral("sale-1"));
+    const SaleItem thirdLine = items.at(2);  // 3 × 10000 with 3000 off: total 27000
+    const double storedVat = thirdLine.vatAmount;
 
     std::vector<RefundLine> lines{{thirdLine, 1}, {items.at(0), 0}};
-    const Sale refund =
+    const auto refunded =
         await(sales->refund(QStringLiteral("b-1"), QStringLiteral("1001"), QStringLiteral("u-1"),
                             saleRow, lines, QStringLiteral("shift-1"), QStringLiteral("t-1")));
+    ASSERT_TRUE(refunded.has_value());
+    const Sale& refund = *refunded;
 
     EXPECT_EQ(refund.type, "refund");
     EXPECT_EQ(refund.refundOf, QStringLiteral("sale-1"));
@@ -202,9 +215,10 @@ TEST_F(SaleRepositoryTest, RefundOfOneOfThreeTakesItsShareOfEveryAmount) {
     EXPECT_DOUBLE_EQ(refund.payments[0].change, 0);
 
     EXPECT_DOUBLE_EQ(stockOf(c.id), 8);  // 10 − 3 sold + 1 back
-    const auto refunds = await(sales->refundsOf(QStringLiteral("sale-1")));
+    const auto refunds = await(sales->refundsOf(QStringLiteral("sale-1"))).records;
     ASSERT_EQ(refunds.size(), 1u);
-    EXPECT_EQ(refunds[0]["id"], refund.id.toStdString());
+    EXPECT_EQ(refunds[0].sale, refund.withItems({}).withPayments({}));
+    EXPECT_FALSE(refunds[0].isSynced());
     EXPECT_EQ(count("sync_queue"), 2);
     const Json payload =
         Json::parse(rows("SELECT payload FROM sync_queue WHERE sequence = 2").at(0)["payload"].get<std::string>());
@@ -214,11 +228,14 @@ TEST_F(SaleRepositoryTest, RefundOfOneOfThreeTakesItsShareOfEveryAmount) {
 
 TEST_F(SaleRepositoryTest, RefundWithNothingReturnedIsStillCommittedWithAZeroPayout) {
     await(sales->commitSale(threeLineSale()));
-    const Json saleRow = rows("SELECT * FROM sales").at(0);
-    const auto items = await(sales->saleItems(QStringLiteral("sale-1")));
+    const StoredSale saleRow = storedSale(QStringLiteral("sale-1"));
+    const auto items = itemsOf(QStringLiteral("sale-1"));
     std::vector<RefundLine> lines{{items.at(0), 0}, {items.at(1), -1}};
-    const Sale refund = await(sales->refund(QStringLiteral("b-1"), std::nullopt, QStringLiteral("u-1"),
-                                            saleRow, lines, std::nullopt, QStringLiteral("t-1")));
+    const auto refunded = await(sales->refund(QStringLiteral("b-1"), std::nullopt,
+                                              QStringLiteral("u-1"), saleRow, lines, std::nullopt,
+                                              QStringLiteral("t-1")));
+    ASSERT_TRUE(refunded.has_value());
+    const Sale& refund = *refunded;
     EXPECT_TRUE(refund.items.empty());
     ASSERT_EQ(refund.payments.size(), 1u);
     EXPECT_DOUBLE_EQ(refund.payments[0].amount, 0);
@@ -228,22 +245,22 @@ TEST_F(SaleRepositoryTest, RefundWithNothingReturnedIsStillCommittedWithAZeroPay
 
 TEST_F(SaleRepositoryTest, RefundOfDamagedRowsFailsBeforeAnythingIsWritten) {
     await(sales->commitSale(threeLineSale()));
-    const Json saleRow = rows("SELECT * FROM sales").at(0);
-    const Json line = await(sales->saleItems(QStringLiteral("sale-1"))).at(0);
+    const StoredSale saleRow = storedSale(QStringLiteral("sale-1"));
+    const SaleItem line = itemsOf(QStringLiteral("sale-1")).at(0);
 
-    Json noId = saleRow;
-    noId.erase("id");
-    Json noProduct = line;
-    noProduct.erase("product_id");
-    Json noName = line;
-    noName["name"] = nullptr;
-    Json otherSale = line;
-    otherSale["sale_id"] = "another-sale";
+    StoredSale noId = saleRow;
+    noId.sale.id.clear();
+    SaleItem noProduct = line;
+    noProduct.productId.clear();
+    SaleItem noName = line;
+    noName.name.clear();
+    SaleItem otherSale = line;
+    otherSale.saleId = QStringLiteral("another-sale");
 
     struct Case {
         const char* what;
-        Json sale;
-        Json line;
+        StoredSale sale;
+        SaleItem line;
     };
     const Case cases[] = {{"sale without id", noId, line},
                           {"line without product", saleRow, noProduct},
@@ -268,10 +285,10 @@ TEST_F(SaleRepositoryTest, RefundedQuantitiesAreSummedPerProductAcrossLinesAndRe
                                    {lineOf(id, QStringLiteral("l-1"), a, 2), lineOf(id, QStringLiteral("l-2"), a, 3),
                                     lineOf(id, QStringLiteral("l-3"), weighed, 1.5)},
                                    {paymentOf(id, QStringLiteral("p-1"), QStringLiteral("cash"), 92500)})));
-    const Json saleRow = rows("SELECT * FROM sales").at(0);
+    const StoredSale saleRow = storedSale(id);
     EXPECT_TRUE(await(sales->refundedQtyByProduct(id)).empty());
 
-    const auto items = await(sales->saleItems(id));
+    const auto items = itemsOf(id);
     std::vector<RefundLine> first{{items[0], 1}, {items[2], 0.25}};
     await(sales->refund(QStringLiteral("b-1"), std::nullopt, QStringLiteral("u-1"), saleRow, first,
                         std::nullopt, QStringLiteral("t-1")));
@@ -285,9 +302,9 @@ TEST_F(SaleRepositoryTest, RefundedQuantitiesAreSummedPerProductAcrossLinesAndRe
     EXPECT_DOUBLE_EQ(returned.at(weighed.id), 0.25);
     EXPECT_TRUE(await(sales->refundedQtyByProduct(QStringLiteral("other"))).empty());
 
-    const auto refunds = await(sales->refundsOf(id));
+    const auto refunds = await(sales->refundsOf(id)).records;
     ASSERT_EQ(refunds.size(), 2u);
-    EXPECT_GE(refunds[0]["sold_at"].get<std::string>(), refunds[1]["sold_at"].get<std::string>());
+    EXPECT_GE(refunds[0].sale.soldAt, refunds[1].sale.soldAt);
 }
 
 TEST_F(SaleRepositoryTest, RecentSalesFilterByCashierAndBranchNewestFirstAtMost200) {
@@ -318,14 +335,13 @@ TEST_F(SaleRepositoryTest, RecentSalesFilterByCashierAndBranchNewestFirstAtMost2
         {QStringLiteral("b-9"), std::nullopt, 0, nullptr},
     };
     for (const auto& test : cases) {
-        const auto found = await(sales->recentSales(test.branch, test.cashier));
+        const auto found = await(sales->recentSales(test.branch, test.cashier)).records;
         ASSERT_EQ(found.size(), test.expected) << test.branch.value_or("-").toStdString() << "/"
                                                << test.cashier.value_or("-").toStdString();
         if (test.newest) {
-            EXPECT_EQ(found.front()["id"], test.newest);
+            EXPECT_EQ(found.front().id(), test.newest);
             for (size_t i = 1; i < found.size(); ++i) {
-                EXPECT_GT(found[i - 1]["sold_at"].get<std::string>(),
-                          found[i]["sold_at"].get<std::string>());
+                EXPECT_GT(found[i - 1].sale.soldAt, found[i].sale.soldAt);
             }
         }
     }
@@ -333,7 +349,7 @@ TEST_F(SaleRepositoryTest, RecentSalesFilterByCashierAndBranchNewestFirstAtMost2
 
 TEST_F(SaleRepositoryTest, ReceiptSaleRebuildsTheRecordWithDefaultsForAbsentValues) {
     await(sales->commitSale(threeLineSale()));
-    const Json stored = rows("SELECT * FROM sales").at(0);
+    const StoredSale stored = storedSale(QStringLiteral("sale-1"));
     const Sale full = await(sales->receiptSale(stored));
     EXPECT_EQ(full.items.size(), 3u);
     EXPECT_EQ(full.items[2].name, c.name);
@@ -344,8 +360,7 @@ TEST_F(SaleRepositoryTest, ReceiptSaleRebuildsTheRecordWithDefaultsForAbsentValu
     EXPECT_FALSE(full.shiftId.has_value());
 
     // Only the id: every other value takes its default; lines and payments still come back.
-    const Json bare = {{"id", "sale-1"}};
-    const Sale rebuilt = await(sales->receiptSale(bare));
+    const Sale rebuilt = await(sales->receiptSale(StoredSale::fromRow(Json{{"id", "sale-1"}})));
     EXPECT_EQ(rebuilt.branchId, QString());
     EXPECT_EQ(rebuilt.terminalId, QString());
     EXPECT_EQ(rebuilt.cashierId, QString());
@@ -368,20 +383,170 @@ TEST_F(SaleRepositoryTest, SyncIssuesListTheNewestTwentyRowsNotYetAcknowledged) 
             "UPDATE sync_queue SET status = 'failed', attempts = 4, last_error = 'HTTP 500' "
             "WHERE sequence = 24");
     }));
-    const auto issues = await(sales->syncIssues());
+    const auto issues = await(sales->syncIssues()).records;
     ASSERT_EQ(issues.size(), 20u);
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : issues[0].items()) {
-        keys.push_back(key);
-    }
-    EXPECT_EQ(keys, (std::vector<std::string>{"entity_type", "status", "attempts", "last_error",
-                                              "created_at"}));
-    EXPECT_EQ(issues[0]["status"], "failed");
-    EXPECT_EQ(issues[0]["attempts"], 4);
-    EXPECT_EQ(issues[0]["last_error"], "HTTP 500");
+    EXPECT_EQ(issues[0].entityType, "sale");
+    EXPECT_EQ(issues[0].status, "failed");
+    EXPECT_EQ(issues[0].attempts, 4);
+    EXPECT_EQ(issues[0].lastError, QStringLiteral("HTTP 500"));
+    EXPECT_EQ(issues[0].createdAt, "2026-03-14T09:30:00.000Z");
+    EXPECT_FALSE(issues[1].lastError.has_value());
     for (const auto& issue : issues) {
-        EXPECT_NE(issue["status"], "acked");
+        EXPECT_NE(issue.status, "acked");
     }
+}
+
+TEST_F(SaleRepositoryTest, ASaleCommittedTwiceChangesStockAndOutboxOnce) {
+    const Sale sale = threeLineSale();
+    EXPECT_TRUE(await(sales->commitSale(sale)));
+    // A retry after an answer that never came: the same sale again.
+    EXPECT_FALSE(await(sales->commitSale(sale)));
+
+    EXPECT_EQ(count("sales"), 1);
+    EXPECT_EQ(count("sale_items"), 3);
+    EXPECT_EQ(count("payments"), 2);
+    EXPECT_EQ(count("sync_queue"), 1);
+    EXPECT_DOUBLE_EQ(stockOf(a.id), 8);
+    EXPECT_DOUBLE_EQ(stockOf(c.id), 7);
+}
+
+class CreditSaleTest : public SaleRepositoryTest {
+protected:
+    CreditSaleTest() {
+        await(db->run([](SQLite::Database& connection) {
+            connection.exec(
+                "INSERT INTO customers (id, name, debt_balance) VALUES ('cust-1', 'Anvar', 5000)");
+        }));
+    }
+
+    // Card 20000 and credit 47000 of the three-line sale.
+    Sale creditSale() {
+        Sale sale = threeLineSale();
+        sale.customerId = QStringLiteral("cust-1");
+        sale.payments[0].method = QStringLiteral("card");
+        sale.payments[1].method = QStringLiteral("credit");
+        return sale;
+    }
+
+    double debt() { return scalar("SELECT debt_balance FROM customers WHERE id = 'cust-1'"); }
+};
+
+TEST_F(CreditSaleTest, TheCreditPartRaisesTheDebtOnceInTheSalesOwnTransaction) {
+    EXPECT_TRUE(await(sales->commitSale(creditSale())));
+    EXPECT_DOUBLE_EQ(debt(), 5000 + 47000);
+    EXPECT_EQ(rows("SELECT updated_at FROM customers").at(0)["updated_at"],
+              env.clock->localIsoNow().toStdString());
+
+    EXPECT_FALSE(await(sales->commitSale(creditSale())));
+    EXPECT_DOUBLE_EQ(debt(), 5000 + 47000);
+
+    // A refund never touches a debt, whatever its payments say.
+    Sale refund = creditSale();
+    refund.id = QStringLiteral("refund-1");
+    refund.type = QString::fromLatin1(Sale::typeRefund);
+    for (auto& item : refund.items) {
+        item.id += QStringLiteral("-r");
+        item.saleId = refund.id;
+    }
+    for (auto& payment : refund.payments) {
+        payment.id += QStringLiteral("-r");
+        payment.saleId = refund.id;
+    }
+    EXPECT_TRUE(await(sales->commitSale(refund)));
+    EXPECT_DOUBLE_EQ(debt(), 5000 + 47000);
+}
+
+TEST_F(CreditSaleTest, TheSaleAndItsDebtRaiseAreStoredTogetherOrNotAtAll) {
+    struct Case {
+        const char* what;
+        const char* trigger;
+    };
+    // Failures on either side of the debt raise, inside the sale's transaction.
+    const Case cases[] = {
+        {"debt raise refused",
+         "CREATE TRIGGER refuse_debt BEFORE UPDATE OF debt_balance ON customers "
+         "BEGIN SELECT RAISE(ABORT, 'debt refused'); END"},
+        {"outbox insert after the raise refused",
+         "CREATE TRIGGER refuse_outbox BEFORE INSERT ON sync_queue "
+         "BEGIN SELECT RAISE(ABORT, 'outbox refused'); END"},
+    };
+    for (const auto& test : cases) {
+        const std::string trigger = test.trigger;
+        await(db->run([trigger](SQLite::Database& connection) { connection.exec(trigger); }));
+        EXPECT_THROW(await(sales->commitSale(creditSale())), DbError) << test.what;
+        EXPECT_EQ(count("sales"), 0) << test.what;
+        EXPECT_EQ(count("sync_queue"), 0) << test.what;
+        EXPECT_DOUBLE_EQ(debt(), 5000) << test.what;
+        EXPECT_DOUBLE_EQ(stockOf(a.id), 10) << test.what;
+        await(db->run([](SQLite::Database& connection) {
+            connection.exec("DROP TRIGGER IF EXISTS refuse_debt");
+            connection.exec("DROP TRIGGER IF EXISTS refuse_outbox");
+        }));
+    }
+    // With the fault gone the same sale goes through, debt and all.
+    EXPECT_TRUE(await(sales->commitSale(creditSale())));
+    EXPECT_DOUBLE_EQ(debt(), 5000 + 47000);
+}
+
+TEST_F(SaleRepositoryTest, ARefundConfirmedTwiceAtOnceIsRecordedOnce) {
+    await(sales->commitSale(threeLineSale()));
+    const StoredSale saleRow = storedSale(QStringLiteral("sale-1"));
+    const std::vector<RefundLine> lines{{itemsOf(QStringLiteral("sale-1")).at(2), 1}};
+
+    // Both confirmations start before either is written; the first one is the slow one.
+    auto first = sales->refund(QStringLiteral("b-1"), std::nullopt, QStringLiteral("u-1"),
+                               saleRow, lines, std::nullopt, QStringLiteral("t-1"));
+    auto second = sales->refund(QStringLiteral("b-1"), std::nullopt, QStringLiteral("u-1"),
+                                saleRow, lines, std::nullopt, QStringLiteral("t-1"));
+    EXPECT_FALSE(await(std::move(second)).has_value());
+    EXPECT_TRUE(await(std::move(first)).has_value());
+
+    EXPECT_EQ(await(sales->refundsOf(QStringLiteral("sale-1"))).records.size(), 1u);
+    EXPECT_DOUBLE_EQ(stockOf(c.id), 8);
+    EXPECT_EQ(count("sync_queue"), 2);
+
+    // Once it is written, a later refund of the same sale is a refund of its own again.
+    EXPECT_TRUE(await(sales->refund(QStringLiteral("b-1"), std::nullopt, QStringLiteral("u-1"),
+                                    saleRow, lines, std::nullopt, QStringLiteral("t-1")))
+                    .has_value());
+}
+
+TEST_F(SaleRepositoryTest, ADamagedRowIsReportedOnceAndTheRestOfItsListStillShows) {
+    await(sales->commitSale(threeLineSale()));
+    await(sales->commitSale(saleOf(QStringLiteral("sale-2"), {}, {},
+                                   QStringLiteral("2026-03-14T10:00:00.000Z"))));
+    // Values of the wrong type, as a damaged file or an older program could leave them.
+    await(db->run([](SQLite::Database& connection) {
+        connection.exec(
+            "INSERT INTO sales (id, branch_id, terminal_id, cashier_id, type, total, sold_at) "
+            "VALUES ('sale-bad', 'b-1', 't-1', 'u-1', 'sale', 'lots', "
+            "'2026-03-14T09:45:00.000Z')");
+        connection.exec("UPDATE sale_items SET quantity = 'two' WHERE id = 'l-2'");
+        connection.exec("UPDATE payments SET amount = x'00' WHERE id = 'p-2'");
+    }));
+
+    const auto recent = await(sales->recentSales(std::nullopt, std::nullopt));
+    ASSERT_EQ(recent.records.size(), 2u);
+    EXPECT_EQ(recent.records[0].id(), "sale-2");
+    EXPECT_EQ(recent.records[1].id(), "sale-1");
+    ASSERT_EQ(recent.errors.size(), 1u);
+    EXPECT_EQ(recent.errors[0].rowId, "sale-bad");
+    EXPECT_TRUE(recent.errors[0].message.contains(QStringLiteral("total")));
+
+    const auto items = await(sales->saleItems(QStringLiteral("sale-1")));
+    ASSERT_EQ(items.records.size(), 2u);
+    EXPECT_EQ(items.records[0].id, "l-1");
+    EXPECT_EQ(items.records[1].id, "l-3");
+    ASSERT_EQ(items.errors.size(), 1u);
+    EXPECT_EQ(items.errors[0].rowId, "l-2");
+
+    const auto payments = await(sales->salePayments(QStringLiteral("sale-1")));
+    EXPECT_EQ(payments.records.size(), 1u);
+    ASSERT_EQ(payments.errors.size(), 1u);
+    EXPECT_EQ(payments.errors[0].rowId, "p-2");
+
+    // A receipt is never printed with a line missing.
+    EXPECT_THROW(await(sales->receiptSale(recent.records[1])), FormatError);
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 #include "core/pos/pos_providers.h"
 #include "core/providers/app_providers.h"
 #include "core/receipt/receipt_providers.h"
+#include "settable_state.h"
 #include "testkit/await.h"
 #include "testkit/test_environment.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace savdix {
 namespace {
@@ -13,29 +16,8 @@ namespace {
 using testkit::await;
 using testkit::waitUntil;
 
-// Sign-in is someone else's business here: the test just sets the state it needs.
-class SettableAuth final : public AuthController {
-public:
-    void signIn(const QString& userId, const QString& branchId) {
-        AuthState next;
-        next.status = AuthStatus::loggedIn;
-        PosSession session;
-        session.userId = userId;
-        session.branchId = branchId;
-        session.terminalId = QStringLiteral("t-1");
-        next.session = session;
-        setState(next);
-    }
-    void signOut() { setState(AuthState{}); }
-};
-
-template <typename T>
-T settled(ProviderContainer& container, const FutureProvider<T>& provider) {
-    EXPECT_TRUE(waitUntil([&] { return !container.read(provider)->state().isLoading(); }));
-    const auto& state = container.read(provider)->state();
-    EXPECT_TRUE(state.hasValue()) << state.error.toStdString();
-    return state.value.value_or(T{});
-}
+using testkit::SettableAuth;
+using testkit::settled;
 
 class SellingProvidersTest : public ::testing::Test {
 protected:
@@ -96,11 +78,11 @@ TEST_F(SellingProvidersTest, SalesListAsksForTheSessionsBranchAndCashier) {
     await(sales->commitSale(saleBy(QStringLiteral("s-2"), QStringLiteral("u-1"), QStringLiteral("b-2"))));
     await(sales->commitSale(saleBy(QStringLiteral("s-3"), QStringLiteral("u-2"), QStringLiteral("b-1"))));
 
-    EXPECT_EQ(settled(*container, salesListProvider).size(), 3u);
+    EXPECT_EQ(settled(*container, salesListProvider).records.size(), 3u);
     auth->signIn(QStringLiteral("u-1"), QStringLiteral("b-2"));
-    const auto mine = settled(*container, salesListProvider);
+    const auto mine = settled(*container, salesListProvider).records;
     ASSERT_EQ(mine.size(), 1u);
-    EXPECT_EQ(mine[0]["id"], "s-2");
+    EXPECT_EQ(mine[0].id(), "s-2");
 }
 
 TEST_F(SellingProvidersTest, CartAndPrinterSettingsAreSharedObjects) {
@@ -113,6 +95,48 @@ TEST_F(SellingProvidersTest, CartAndPrinterSettingsAreSharedObjects) {
     ASSERT_TRUE(waitUntil([&] { return printer->isLoaded(); }));
     EXPECT_EQ(printer->state().paperWidth, 58);
     EXPECT_EQ(printer, container->read(printerProvider));
+}
+
+// Whatever way a session ends, the next cashier starts with an empty, unlocked till.
+TEST_F(SellingProvidersTest, ASessionsCartAndLockEndWithIt) {
+    const auto cart = container->read(cartProvider);
+    const auto lock = container->read(lockProvider);
+    Product p;
+    p.id = QStringLiteral("p");
+    p.name = QStringLiteral("Non");
+    p.sellingPrice = 4000;
+    p.trackStock = false;
+
+    struct Case {
+        const char* what;
+        std::function<void()> next;
+        bool emptied;
+    };
+    const Case cases[] = {
+        {"another sign-in of the same cashier keeps the cart",
+         [&] { auth->signIn(QStringLiteral("u-1"), QStringLiteral("b-1")); }, false},
+        {"another cashier signs in", [&] { auth->signIn(QStringLiteral("u-2"), QStringLiteral("b-1")); },
+         true},
+        {"sign-out", [&] { auth->signOut(); }, true},
+    };
+    for (const auto& test : cases) {
+        auth->signIn(QStringLiteral("u-1"), QStringLiteral("b-1"));
+        cart->addProduct(p, 1);
+        lock->set(true);
+        test.next();
+        EXPECT_EQ(cart->lines().empty(), test.emptied) << test.what;
+        EXPECT_EQ(lock->state(), !test.emptied) << test.what;
+        cart->clear();
+    }
+
+    // Signed out and then in as someone else: nothing of the first session is left.
+    auth->signIn(QStringLiteral("u-1"), QStringLiteral("b-1"));
+    cart->addProduct(p, 2);
+    lock->set(true);
+    auth->signOut();
+    auth->signIn(QStringLiteral("u-2"), QStringLiteral("b-1"));
+    EXPECT_TRUE(cart->lines().empty());
+    EXPECT_FALSE(lock->state());
 }
 
 }  // namespace

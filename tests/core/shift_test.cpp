@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+#include <memory>
 #include <string>
 
 namespace savdix {
@@ -151,7 +154,9 @@ TEST_F(ShiftTest, OpenSendsTheTillAndHoldsTheNewShift) {
     server.on("POST", "/api/v1/shifts/open",
               ScriptedReply::json({{"shift", {{"id", 7}, {"opening_cash", 50000.0}}}}, 201));
 
-    EXPECT_TRUE(await(controller.open("b1", "t1", 50000)));
+    const Outcome<Shift> opened = await(controller.open("b1", "t1", 50000));
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(opened.value().id, "7");
 
     const auto sent = server.requests("POST", "/api/v1/shifts/open");
     ASSERT_EQ(sent.size(), 1u);
@@ -166,18 +171,20 @@ TEST_F(ShiftTest, CloseReturnsTheServerSummaryAndForgetsTheShift) {
     server.on("POST", "/api/v1/shifts/sh-1/close",
               ScriptedReply::json({{"summary", {{"sales_count", 4}, {"expected_cash", 90000}}}}));
 
-    const auto summary = await(controller.close(88000));
+    const Outcome<ShiftSummary> summary = await(controller.close(88000));
 
-    ASSERT_TRUE(summary.has_value());
-    EXPECT_EQ(summary->salesCount, 4);
-    EXPECT_DOUBLE_EQ(summary->expectedCash, 90000);
+    ASSERT_TRUE(summary.ok());
+    EXPECT_EQ(summary.value().salesCount, 4);
+    EXPECT_DOUBLE_EQ(summary.value().expectedCash, 90000);
     EXPECT_EQ(server.requests("POST", "/api/v1/shifts/sh-1/close").at(0).body,
               R"({"counted_cash":88000.0})");
     EXPECT_EQ(controller.state(), ShiftState{});
 }
 
 TEST_F(ShiftTest, CloseWithoutAShiftSendsNothing) {
-    EXPECT_FALSE(await(controller.close(1000)).has_value());
+    const Outcome<ShiftSummary> closed = await(controller.close(1000));
+    EXPECT_FALSE(closed.ok());
+    EXPECT_TRUE(closed.failure().isIgnored());
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(controller.state(), ShiftState{});
 }
@@ -224,24 +231,83 @@ TEST_F(ShiftTest, FailuresBecomeTheCashiersText) {
     for (const Case& c : cases) {
         serveOpenShift();
         const ShiftState before = controller.state();
+        Failure failure;
         switch (c.call) {
         case Call::refresh:
             server.on("GET", "/api/v1/shifts/current", c.reply);
-            await(controller.refresh());
+            failure = await(controller.refresh()).failure();
             break;
         case Call::open:
             server.on("POST", "/api/v1/shifts/open", c.reply);
-            EXPECT_FALSE(await(controller.open("b1", "t1", 0)));
+            failure = await(controller.open("b1", "t1", 0)).failure();
             break;
         case Call::close:
             server.on("POST", "/api/v1/shifts/sh-1/close", c.reply);
-            EXPECT_FALSE(await(controller.close(0)).has_value());
+            failure = await(controller.close(0)).failure();
             break;
         }
+        EXPECT_TRUE(failure.isError()) << c.text.toStdString();
+        EXPECT_EQ(failure.text, c.text);
         EXPECT_EQ(controller.state().error, c.text);
         EXPECT_FALSE(controller.state().busy) << c.text.toStdString();
         EXPECT_EQ(controller.state().shift, before.shift) << c.text.toStdString();
         EXPECT_EQ(controller.state().summary, before.summary) << c.text.toStdString();
+    }
+}
+
+// A refresh reports what the server said at some moment; an opening started meanwhile is
+// newer. Whichever of the two the server answers last, the opened shift stands.
+TEST_F(ShiftTest, ASlowRefreshNeverUndoesANewerOpen) {
+    enum class Slow { refresh, open };
+    for (const Slow slow : {Slow::refresh, Slow::open}) {
+        serveOpenShift();
+        server.on("POST", "/api/v1/shifts/sh-1/close", ScriptedReply::json({}));
+        ASSERT_TRUE(await(controller.close(0)).ok());
+
+        // The slow call's answer is held on the server until the test lets it go.
+        auto release = std::make_shared<std::promise<void>>();
+        auto arrived = std::make_shared<std::atomic<bool>>(false);
+        const testkit::ScriptedServer::Handler held =
+            [released = release->get_future().share(), arrived](const auto&) {
+                arrived->store(true);
+                released.wait();
+                return ScriptedReply{};
+            };
+        const ScriptedReply noShift = ScriptedReply::json({{"shift", nullptr}});
+        const ScriptedReply newShift = ScriptedReply::json({{"shift", {{"id", "sh-9"}}}}, 201);
+        const auto answer = [held](ScriptedReply reply) {
+            return [held, reply](const testkit::RecordedRequest& request) {
+                held(request);
+                return reply;
+            };
+        };
+
+        Outcome<void> refreshed = Outcome<void>::success();
+        Outcome<Shift> opened = Outcome<Shift>::failed(Failure::ignored());
+        if (slow == Slow::refresh) {
+            server.onRequest("GET", "/api/v1/shifts/current", answer(noShift));
+            server.on("POST", "/api/v1/shifts/open", newShift);
+            auto refresh = controller.refresh();
+            ASSERT_TRUE(testkit::waitUntil([&] { return arrived->load(); }));
+            opened = await(controller.open("b1", "t1", 1000));
+            release->set_value();
+            refreshed = await(std::move(refresh));
+        } else {
+            server.on("GET", "/api/v1/shifts/current", noShift);
+            server.onRequest("POST", "/api/v1/shifts/open", answer(newShift));
+            auto open = controller.open("b1", "t1", 1000);
+            ASSERT_TRUE(testkit::waitUntil([&] { return arrived->load(); }));
+            refreshed = await(controller.refresh());
+            release->set_value();
+            opened = await(std::move(open));
+        }
+
+        const char* label = slow == Slow::refresh ? "slow refresh" : "slow open";
+        ASSERT_TRUE(opened.ok()) << label;
+        EXPECT_TRUE(refreshed.failure().isIgnored()) << label;
+        ASSERT_TRUE(controller.state().hasOpen()) << label;
+        EXPECT_EQ(controller.state().shift->id, "sh-9") << label;
+        EXPECT_FALSE(controller.state().busy) << label;
     }
 }
 

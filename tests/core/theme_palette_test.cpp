@@ -5,6 +5,7 @@
 #include "core/theme/theme_providers.h"
 #include "platform/store/memory_secure_store.h"
 #include "testkit/await.h"
+#include "testkit/outcome_checks.h"
 #include "testkit/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -192,8 +193,8 @@ TEST_F(ThemeControllerTest, FailingReadLeavesThemeAndPalette) {
 TEST_F(ThemeControllerTest, FailingWriteIsReportedAfterTheLookChanged) {
     ThemeController controller(store);
     store->setFailWrites(true);
-    EXPECT_THROW(await(controller.select(themeById(QStringLiteral("rose")), QStringLiteral("u1"))),
-                 SecureStoreError);
+    EXPECT_TRUE(testkit::failedWith<SecureStoreError>(
+        await(controller.select(themeById(QStringLiteral("rose")), QStringLiteral("u1")))));
     EXPECT_EQ(controller.state().id, QStringLiteral("rose"));
     EXPECT_EQ(hex(AppColors::current().brand), "FFE11D48");
 }

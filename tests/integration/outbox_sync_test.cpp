@@ -97,7 +97,10 @@ protected:
     Sale sell(const Product& product, double quantity, std::vector<PaymentEntry> payments,
               const QString& shiftId, std::optional<QString> customerId = std::nullopt) {
         EXPECT_TRUE(cart->addProduct(product, quantity));
-        return await(cart->checkout(cashier, std::move(payments), std::move(customerId), shiftId));
+        const Outcome<Sale> sold =
+            await(cart->checkout(cashier, std::move(payments), std::move(customerId), shiftId));
+        EXPECT_TRUE(sold.ok()) << sold.failure().text.toStdString();
+        return sold.ok() ? sold.value() : Sale{};
     }
 
     std::string serverScalar(const std::string& sql, const std::string& parameter = {}) {
@@ -134,17 +137,18 @@ TEST_F(OutboxSyncTest, SalesARefundACustomerAndARepaymentReachTheServer) {
     const Sale first = sell(product, 3, {{.method = "cash", .amount = 3 * price}}, shift.id);
     sell(product, 1, {{.method = "cash", .amount = price, .tendered = price + 5000}}, shift.id);
     // One of the first sale's three comes back, paid out in cash.
-    const auto firstItems = await(sales->saleItems(first.id));
+    const auto firstItems = await(sales->saleItems(first.id)).records;
     ASSERT_EQ(firstItems.size(), 1u);
-    std::optional<nlohmann::ordered_json> firstRow;
-    for (const auto& row : await(sales->recentSales(branchId, std::nullopt))) {
-        if (row.at("id") == first.id.toStdString()) {
-            firstRow = row;
+    std::optional<StoredSale> firstRow;
+    for (const auto& stored : await(sales->recentSales(branchId, std::nullopt)).records) {
+        if (stored.id() == first.id) {
+            firstRow = stored;
         }
     }
     ASSERT_TRUE(firstRow.has_value());
-    await(sales->refund(branchId, cashier.loginCode, cashier.userId, *firstRow,
-                        {RefundLine{.item = firstItems[0], .quantity = 1}}, shift.id, terminalId));
+    ASSERT_TRUE(await(sales->refund(branchId, cashier.loginCode, cashier.userId, *firstRow,
+                                    {RefundLine{.item = firstItems[0], .quantity = 1}}, shift.id,
+                                    terminalId)));
 
     const Customer customer = await(customers->add(branchId, "Integratsiya Mijoz",
                                                    QStringLiteral("+998901234567")));
@@ -152,7 +156,6 @@ TEST_F(OutboxSyncTest, SalesARefundACustomerAndARepaymentReachTheServer) {
     const double onCredit = 2 * price;
     sell(product, 4, {{.method = "card", .amount = onCard}, {.method = "credit", .amount = onCredit}},
          shift.id, customer.id);
-    await(customers->bumpLocalDebt(customer.id, onCredit));
     const Customer repaid = await(customers->repay(branchId, customer.id, "cash", onCredit / 2));
     EXPECT_DOUBLE_EQ(repaid.debtBalance, onCredit / 2);
 

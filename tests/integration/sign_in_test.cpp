@@ -83,8 +83,9 @@ protected:
 };
 
 TEST_F(SignInTest, FullSignInDownloadsTheDemoCatalog) {
-    EXPECT_EQ(await(auth->checkInn(QString::fromStdString(report.inn))),
-              QString::fromStdString(report.company));
+    const Outcome<QString> company = await(auth->checkInn(QString::fromStdString(report.inn)));
+    ASSERT_TRUE(company.ok()) << company.failure().text.toStdString();
+    EXPECT_EQ(company.value(), QString::fromStdString(report.company));
     EXPECT_EQ(stored(ApiClient::companyInnKey), QString::fromStdString(report.inn));
 
     signIn("K001");
@@ -173,7 +174,7 @@ TEST_F(SignInTest, SignOutKeepsTheLastLoginCode) {
     ASSERT_EQ(auth->state().status, AuthStatus::loggedIn);
     ASSERT_TRUE(stored(ApiClient::accessTokenKey).has_value());
 
-    await(auth->logout());
+    EXPECT_TRUE(await(auth->logout()).ok());
 
     EXPECT_EQ(auth->state().status, AuthStatus::loggedOut);
     EXPECT_FALSE(auth->state().session.has_value());

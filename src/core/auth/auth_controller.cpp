@@ -44,7 +44,7 @@ AuthController::AuthController(std::shared_ptr<AuthRepository> repository,
                                std::shared_ptr<CatalogSync> catalog)
     : repository_(std::move(repository)), api_(std::move(api)), catalog_(std::move(catalog)) {}
 
-QCoro::Task<void> AuthController::login(QString loginCode, QString password) {
+QCoro::Task<Outcome<void>> AuthController::login(QString loginCode, QString password) {
     QPointer<AuthController> self(this);
     const quint64 attempt = ++attempt_;
     // A terminal choice left over from an earlier attempt must not finish this one.
@@ -55,38 +55,36 @@ QCoro::Task<void> AuthController::login(QString loginCode, QString password) {
     try {
         co_await repository_->login(loginCode, password);
         if (!self || !isCurrent(attempt)) {
-            co_return;
+            co_return Outcome<void>::failed(Failure::ignored());
         }
         json user = co_await repository_->me();
         if (!self || !isCurrent(attempt)) {
-            co_return;
+            co_return Outcome<void>::failed(Failure::ignored());
         }
         const QString branchId = branchIdOf(user);
         std::vector<json> terminals = co_await repository_->terminals(branchId);
         if (!self || !isCurrent(attempt)) {
-            co_return;
+            co_return Outcome<void>::failed(Failure::ignored());
         }
         if (terminals.empty()) {
             throw AuthCheckError(QStringLiteral("Filialda faol terminal topilmadi."));
         }
         if (std::optional<json> chosen = chooseTerminal(user, terminals)) {
-            co_await finishSession(attempt, std::move(user), branchId, std::move(*chosen),
-                                   loginCode);
-            co_return;
+            co_return co_await finishSession(attempt, std::move(user), branchId,
+                                             std::move(*chosen), loginCode);
         }
         pending_ = Pending{std::move(user), branchId};
         setState(state().copyWith(AuthStatus::selectTerminal, std::nullopt, std::move(terminals)));
+        co_return Outcome<void>::success();
     } catch (...) {
         failure = signInErrorText(std::current_exception());
     }
-    if (failure && self && isCurrent(attempt)) {
-        setState(state().copyWith(AuthStatus::error, failure));
-    }
+    co_return fail(self, attempt, *failure);
 }
 
-QCoro::Task<void> AuthController::selectTerminal(json terminal) {
+QCoro::Task<Outcome<void>> AuthController::selectTerminal(json terminal) {
     if (!pending_) {
-        co_return;
+        co_return Outcome<void>::failed(Failure::ignored());
     }
     QPointer<AuthController> self(this);
     const quint64 attempt = ++attempt_;
@@ -97,42 +95,56 @@ QCoro::Task<void> AuthController::selectTerminal(json terminal) {
     try {
         const QString loginCode =
             jsonText(jsonMember(pending.user, "login_code")).value_or(QString());
-        co_await finishSession(attempt, pending.user, pending.branchId, std::move(terminal),
-                               loginCode);
+        co_return co_await finishSession(attempt, pending.user, pending.branchId,
+                                         std::move(terminal), loginCode);
     } catch (...) {
         failure = failureText(std::current_exception());
     }
-    if (failure && self && isCurrent(attempt)) {
-        setState(state().copyWith(AuthStatus::error, failure));
-    }
+    co_return fail(self, attempt, *failure);
 }
 
-QCoro::Task<bool> AuthController::finishSession(quint64 attempt, json user, QString branchId,
+Outcome<void> AuthController::fail(const QPointer<AuthController>& self, quint64 attempt,
+                                   const QString& text) {
+    if (!self || !isCurrent(attempt)) {
+        return Outcome<void>::failed(Failure::ignored());
+    }
+    setState(state().copyWith(AuthStatus::error, text));
+    return Outcome<void>::failed(Failure::error(text));
+}
+
+QCoro::Task<Outcome<void>> AuthController::finishSession(quint64 attempt, json user, QString branchId,
                                                 json terminal, QString loginCode) {
     QPointer<AuthController> self(this);
     const QString sessionLoginCode =
         jsonText(jsonMember(user, "login_code")).value_or(loginCode);
     co_await api_->setLastLoginCode(sessionLoginCode);
     if (!self || !isCurrent(attempt)) {
-        co_return false;
+        co_return Outcome<void>::failed(Failure::ignored());
     }
     co_await catalog_->pull();
     if (!self || !isCurrent(attempt)) {
-        co_return false;
+        co_return Outcome<void>::failed(Failure::ignored());
     }
     pending_.reset();
     AuthState next;
     next.status = AuthStatus::loggedIn;
     next.session = buildPosSession(user, branchId, terminal, sessionLoginCode);
     setState(std::move(next));
-    co_return true;
+    co_return Outcome<void>::success();
 }
 
-QCoro::Task<QString> AuthController::checkInn(QString inn) {
-    co_return co_await repository_->checkAndSaveInn(inn);
+QCoro::Task<Outcome<QString>> AuthController::checkInn(QString inn) {
+    std::exception_ptr failure;
+    try {
+        QString company = co_await repository_->checkAndSaveInn(inn);
+        co_return Outcome<QString>::success(std::move(company));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return Outcome<QString>::failed(Failure::error(failureText(failure), failure));
 }
 
-QCoro::Task<void> AuthController::logout() {
+QCoro::Task<Outcome<void>> AuthController::logout() {
     QPointer<AuthController> self(this);
     ++attempt_;
     pending_.reset();
@@ -142,16 +154,16 @@ QCoro::Task<void> AuthController::logout() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) {
-        co_return;
+    if (self) {
+        // The cashier asked to leave: the till signs out even when the tokens could not be
+        // deleted, and the caller still hears of that failure.
+        ++attempt_;
+        setState(AuthState{});
     }
-    // The cashier asked to leave: the till signs out even when the tokens could not be deleted,
-    // and the caller still hears of that failure.
-    ++attempt_;
-    setState(AuthState{});
     if (failure) {
-        std::rethrow_exception(failure);
+        co_return Outcome<void>::failed(Failure::error(failureText(failure), failure));
     }
+    co_return Outcome<void>::success();
 }
 
 QString AuthController::signInErrorText(const std::exception_ptr& failure) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/outcome.h"
 #include "core/net/secure_store.h"
 #include "core/providers/notifier.h"
 
@@ -49,15 +50,17 @@ public:
         apply(rules_.find(stored));
     }
 
-    // Takes effect at once; stored only for a non-empty user id. A failing write is rethrown
-    // after the choice has already taken effect.
-    QCoro::Task<void> select(Def choice, QString userId) {
+    // Takes effect at once; stored only for a non-empty user id. A failing write is the
+    // outcome's failure, after the choice has already taken effect.
+    QCoro::Task<Outcome<void>> select(Def choice, QString userId) {
         ++generation_;
         const Def& known = rules_.find(rules_.idOf(choice));
         apply(known);
-        if (!userId.isEmpty()) {
-            co_await store_->write(rules_.keyPrefix + userId, rules_.idOf(known));
+        if (userId.isEmpty()) {
+            co_return Outcome<void>::success();
         }
+        auto write = store_->write(rules_.keyPrefix + userId, rules_.idOf(known));
+        co_return co_await attempt(std::move(write));
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "core/models/sale.h"
 
+#include "core/models/map_read.h"
+
 namespace savdix {
 
 namespace {
@@ -20,6 +22,53 @@ Json realOrNull(const std::optional<double>& value) {
 }
 
 }  // namespace
+
+double Sale::creditAmount() const {
+    if (isRefund()) {
+        return 0;
+    }
+    double sum = 0;
+    for (const auto& payment : payments) {
+        if (payment.method == QLatin1String("credit")) {
+            sum += payment.amount;
+        }
+    }
+    return sum;
+}
+
+SaleItem SaleItem::fromRow(const Json& row) {
+    using namespace mapread;
+    SaleItem item;
+    item.id = textOr(row, "id", {});
+    item.saleId = textOr(row, "sale_id", {});
+    item.productId = textOr(row, "product_id", {});
+    item.name = textOr(row, "name", {});
+    item.barcode = optionalText(row, "barcode");
+    item.mxik = optionalText(row, "mxik");
+    item.quantity = realOr(row, "quantity", 0);
+    item.unitPrice = realOr(row, "unit_price", 0);
+    item.costPrice = realOr(row, "cost_price", 0);
+    item.discount = realOr(row, "discount", 0);
+    item.vatRate = realOr(row, "vat_rate", 0);
+    item.vatAmount = realOr(row, "vat_amount", 0);
+    item.lineTotal = realOr(row, "line_total", 0);
+    item.markCode = optionalText(row, "mark_code");
+    return item;
+}
+
+SalePayment SalePayment::fromRow(const Json& row) {
+    using namespace mapread;
+    SalePayment payment;
+    payment.id = textOr(row, "id", {});
+    payment.saleId = textOr(row, "sale_id", {});
+    payment.method = textOr(row, "method", QStringLiteral("cash"));
+    payment.amount = realOr(row, "amount", 0);
+    payment.tendered = optionalReal(row, "tendered");
+    payment.change = realOr(row, "change", 0);
+    payment.reference = optionalText(row, "reference");
+    payment.provider = optionalText(row, "provider");
+    return payment;
+}
 
 Json SaleItem::toMap() const {
     Json map = Json::object();

@@ -28,6 +28,9 @@ struct SaleItem {
 
     // The fourteen members in field order; absent texts as null, every amount a JSON real.
     nlohmann::ordered_json toMap() const;
+    // A `sale_items` row. Absent texts are empty and absent numbers 0; a member of the wrong
+    // type throws FormatError.
+    static SaleItem fromRow(const nlohmann::ordered_json& row);
 
     bool operator==(const SaleItem&) const = default;
 };
@@ -44,6 +47,9 @@ struct SalePayment {
     std::optional<QString> provider;  // for "mobile": "click", "uzum", "payme" or "other"
 
     nlohmann::ordered_json toMap() const;
+    // A `payments` row. An absent method is "cash", absent amounts 0; a member of the wrong
+    // type throws FormatError.
+    static SalePayment fromRow(const nlohmann::ordered_json& row);
 
     bool operator==(const SalePayment&) const = default;
 };
@@ -76,6 +82,9 @@ struct Sale {
     std::vector<SalePayment> payments;
 
     bool isRefund() const { return type == QLatin1String(typeRefund); }
+    // What this sale puts on its customer's credit: the sum of its "credit" payments (0 for a
+    // refund, which never changes a debt).
+    double creditAmount() const;
 
     // The `sales` row: eighteen members, the three states included; the fiscal columns and
     // synced_at are left to whoever learns them.

@@ -7,22 +7,45 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 namespace savdix {
 
 namespace {
 
-void checkEntry(const PaymentEntry& entry) {
+// What is wrong with an entry, or nothing.
+std::optional<QString> entryFault(const PaymentEntry& entry) {
     if (entry.method.isEmpty()) {
-        throw std::invalid_argument("A payment has no method");
+        return QStringLiteral("A payment has no method");
     }
     if (!std::isfinite(entry.amount)) {
-        throw std::invalid_argument("A payment amount is not a number");
+        return QStringLiteral("A payment amount is not a number");
     }
     if (entry.tendered && !std::isfinite(*entry.tendered)) {
-        throw std::invalid_argument("A tendered amount is not a number");
+        return QStringLiteral("A tendered amount is not a number");
     }
+    return std::nullopt;
+}
+
+// A quantity this close to 0 is nothing left over, not a line of 0.0000001 kg.
+constexpr double leftoverEpsilon = 1e-9;
+
+// The cart after `sold` was recorded: each sold quantity leaves its line; what was added to a
+// line while the commit ran stays, at the discount of the quantity that stays.
+std::vector<CartLine> withoutSold(const std::vector<CartLine>& current,
+                                  const std::vector<CartLine>& sold) {
+    std::vector<CartLine> rest;
+    rest.reserve(current.size());
+    for (const auto& line : current) {
+        const auto found = std::find_if(sold.begin(), sold.end(), [&](const CartLine& s) {
+            return s.product.id == line.product.id;
+        });
+        if (found == sold.end()) {
+            rest.push_back(line);
+        } else if (line.quantity - found->quantity > leftoverEpsilon) {
+            rest.push_back(line.withQuantity(line.quantity - found->quantity));
+        }
+    }
+    return rest;
 }
 
 }  // namespace
@@ -57,7 +80,7 @@ bool CartController::addProduct(const Product& product, double quantity) {
             }
         }
     }
-    setState(std::move(updated));
+    setLines(std::move(updated));
     return true;
 }
 
@@ -79,7 +102,7 @@ bool CartController::setQuantity(const QString& productId, double quantity) {
             updated.push_back(line.withQuantity(next));
         }
     }
-    setState(std::move(updated));
+    setLines(std::move(updated));
     return !cut;
 }
 
@@ -90,15 +113,23 @@ void CartController::removeLine(const QString& productId) {
             updated.push_back(line);
         }
     }
-    setState(std::move(updated));
+    setLines(std::move(updated));
 }
 
 void CartController::clear() {
-    setState({});
+    setLines({});
 }
 
 void CartController::restore(std::vector<CartLine> restored) {
-    setState(std::move(restored));
+    setLines(std::move(restored));
+}
+
+void CartController::setLines(std::vector<CartLine> lines) {
+    setState(CartState{std::move(lines), state().checkingOut});
+}
+
+void CartController::setCheckingOut(bool running) {
+    setState(CartState{state().lines, running});
 }
 
 double CartController::total() const {
@@ -176,19 +207,40 @@ Sale CartController::buildSale(const PosSession& cashier,
     return sale;
 }
 
-QCoro::Task<Sale> CartController::checkout(PosSession cashier, std::vector<PaymentEntry> payments,
-                                           std::optional<QString> customerId,
-                                           std::optional<QString> shiftId) {
+QCoro::Task<Outcome<Sale>> CartController::checkout(PosSession cashier,
+                                                    std::vector<PaymentEntry> payments,
+                                                    std::optional<QString> customerId,
+                                                    std::optional<QString> shiftId) {
+    if (isCheckingOut()) {
+        co_return Outcome<Sale>::failed(Failure::ignored());
+    }
     for (const auto& entry : payments) {
-        checkEntry(entry);
+        if (auto fault = entryFault(entry)) {
+            co_return Outcome<Sale>::failed(Failure::error(*fault));
+        }
     }
+    const std::vector<CartLine> sold = lines();
     const Sale sale = buildSale(cashier, payments, customerId, shiftId);
+    setCheckingOut(true);
+
     QPointer<CartController> self(this);
-    co_await sales_->commitSale(sale);
-    if (self) {
-        clear();
+    std::optional<Failure> failure;
+    try {
+        co_await sales_->commitSale(sale);
+    } catch (...) {
+        failure = Failure::of(std::current_exception());
     }
-    co_return sale;
+    if (failure) {
+        if (self) {
+            setCheckingOut(false);
+        }
+        co_return Outcome<Sale>::failed(*failure);
+    }
+    if (!self) {
+        co_return Outcome<Sale>::success(sale);
+    }
+    setState(CartState{withoutSold(lines(), sold), false});
+    co_return Outcome<Sale>::success(sale);
 }
 
 }  // namespace savdix

@@ -1,6 +1,7 @@
 #include "core/pos/pos_providers.h"
 
 #include "core/auth/auth_providers.h"
+#include "core/auth/session_scope.h"
 #include "core/providers/app_providers.h"
 
 namespace savdix {
@@ -18,7 +19,14 @@ const ValueProvider<SaleRepository> saleRepoProvider{"saleRepoProvider", [](Ref&
 }};
 
 const StateProvider<CartController> cartProvider{"cartProvider", [](Ref& ref) {
-    return std::make_shared<CartController>(ref.read(saleRepoProvider), ref.env().clock);
+    auto cart = std::make_shared<CartController>(ref.read(saleRepoProvider), ref.env().clock);
+    // One cashier's lines are never sold under the next one's name.
+    onSessionEnd(*ref.read(authProvider), cart.get(), [c = cart.get()] { c->clear(); });
+    return cart;
+}};
+
+const ValueProvider<CheckoutController> checkoutProvider{"checkoutProvider", [](Ref& ref) {
+    return std::make_shared<CheckoutController>(ref.container());
 }};
 
 const ValueProvider<ParkRepository> parkRepoProvider{"parkRepoProvider", [](Ref& ref) {
@@ -34,8 +42,8 @@ const FutureProvider<std::vector<ParkedCart>> parkedCartsProvider{
         co_return co_await repository->all(userId);
     }};
 
-const FutureProvider<std::vector<nlohmann::ordered_json>> salesListProvider{
-    "salesListProvider", [](Ref ref) -> QCoro::Task<std::vector<nlohmann::ordered_json>> {
+const FutureProvider<RecordList<StoredSale>> salesListProvider{
+    "salesListProvider", [](Ref ref) -> QCoro::Task<RecordList<StoredSale>> {
         const auto session = sessionOf(ref.watch(authProvider));
         const auto repository = ref.read(saleRepoProvider);
         std::optional<QString> branchId;

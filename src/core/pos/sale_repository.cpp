@@ -1,8 +1,8 @@
 #include "core/pos/sale_repository.h"
 
 #include "core/common/errors.h"
+#include "core/db/record_rows.h"
 #include "core/db/row_json.h"
-#include "core/models/map_read.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -33,8 +33,9 @@ void bindValue(SQLite::Statement& statement, int index, const Json& value) {
 }
 
 // Inserts maps that share their keys (the records' own column lists, never outside input)
-// with one prepared statement; the values are bound.
-void insertOrReplace(SQLite::Database& db, const char* table, const std::vector<Json>& rows) {
+// with one prepared statement; the values are bound. A row whose id is taken fails: a line
+// or payment never silently moves from one sale to another.
+void insertRows(SQLite::Database& db, const char* table, const std::vector<Json>& rows) {
     if (rows.empty()) {
         return;
     }
@@ -44,7 +45,7 @@ void insertOrReplace(SQLite::Database& db, const char* table, const std::vector<
         columns += (columns.empty() ? "" : ", ") + key;
         marks += marks.empty() ? "?" : ", ?";
     }
-    SQLite::Statement insert(db, std::string("INSERT OR REPLACE INTO ") + table + " (" + columns +
+    SQLite::Statement insert(db, std::string("INSERT INTO ") + table + " (" + columns +
                                      ") VALUES (" + marks + ")");
     for (const auto& row : rows) {
         int index = 1;
@@ -57,19 +58,13 @@ void insertOrReplace(SQLite::Database& db, const char* table, const std::vector<
     }
 }
 
-std::vector<Json> readRows(SQLite::Statement& statement) {
-    std::vector<Json> rows;
-    while (statement.executeStep()) {
-        rows.push_back(rowToJson(statement));
-    }
-    return rows;
-}
-
-std::vector<Json> rowsOfSale(SQLite::Database& db, const char* table, const std::string& saleId) {
+// The rows of one sale's lines or payments, in storage order.
+template <typename T>
+RecordList<T> rowsOfSale(SQLite::Database& db, const char* table, const std::string& saleId) {
     SQLite::Statement query(db, std::string("SELECT * FROM ") + table +
                                     " WHERE sale_id = ? ORDER BY rowid");
     query.bind(1, saleId);
-    return readRows(query);
+    return decodeRows<T>(query, [](const Json& row) { return T::fromRow(row); });
 }
 
 struct StockChange {
@@ -85,37 +80,30 @@ struct OutboxEvent {
     std::string createdAt;
 };
 
-SaleItem receiptItem(const Json& row) {
-    using namespace mapread;
-    SaleItem item;
-    item.id = textOr(row, "id", {});
-    item.saleId = textOr(row, "sale_id", {});
-    item.productId = textOr(row, "product_id", {});
-    item.name = textOr(row, "name", {});
-    item.barcode = optionalText(row, "barcode");
-    item.mxik = optionalText(row, "mxik");
-    item.quantity = realOr(row, "quantity", 0);
-    item.unitPrice = realOr(row, "unit_price", 0);
-    item.costPrice = realOr(row, "cost_price", 0);
-    item.discount = realOr(row, "discount", 0);
-    item.vatRate = realOr(row, "vat_rate", 0);
-    item.vatAmount = realOr(row, "vat_amount", 0);
-    item.lineTotal = realOr(row, "line_total", 0);
-    return item;
+struct DebtRaise {
+    std::string customerId;
+    double amount = 0;
+    std::string updatedAt;
+};
+
+bool saleIsStored(SQLite::Database& db, const std::string& saleId) {
+    SQLite::Statement query(db, "SELECT 1 FROM sales WHERE id = ?");
+    query.bind(1, saleId);
+    return query.executeStep();
 }
 
-SalePayment receiptPayment(const Json& row) {
-    using namespace mapread;
-    SalePayment payment;
-    payment.id = textOr(row, "id", {});
-    payment.saleId = textOr(row, "sale_id", {});
-    payment.method = textOr(row, "method", QStringLiteral("cash"));
-    payment.amount = realOr(row, "amount", 0);
-    payment.tendered = optionalReal(row, "tendered");
-    payment.change = realOr(row, "change", 0);
-    payment.provider = optionalText(row, "provider");
-    return payment;
-}
+// Releases a refunded sale's in-flight mark however the refund ends.
+class InFlight {
+public:
+    InFlight(std::set<QString>& marks, QString id) : marks_(marks), id_(std::move(id)) {}
+    ~InFlight() { marks_.erase(id_); }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+
+private:
+    std::set<QString>& marks_;
+    QString id_;
+};
 
 }  // namespace
 
@@ -123,7 +111,7 @@ SaleRepository::SaleRepository(std::shared_ptr<AppDatabase> db, std::shared_ptr<
                                UuidGenerator newId)
     : db_(std::move(db)), clock_(std::move(clock)), newId_(std::move(newId)) {}
 
-QCoro::Task<void> SaleRepository::commitSale(Sale sale) {
+QCoro::Task<bool> SaleRepository::commitSale(Sale sale) {
     // Everything the transaction writes is prepared here, so the worker only binds and steps.
     const Json row = sale.toRow();
     std::vector<Json> items;
@@ -141,22 +129,42 @@ QCoro::Task<void> SaleRepository::commitSale(Sale sale) {
         payments.push_back(payment.toMap());
     }
     const std::string payload = sale.toSyncPayload().dump();
+    // The credit part goes on the customer's debt in the sale's own transaction: a crash
+    // between two commits would leave a credit sale whose debt was never raised.
+    std::optional<DebtRaise> debt;
+    const double credit = sale.creditAmount();
+    if (credit > 0 && sale.customerId) {
+        debt = DebtRaise{sale.customerId->toStdString(), credit,
+                         clock_->localIsoNow().toStdString()};
+    }
 
     const qint64 sequence = co_await db_->nextSequence();
     const OutboxEvent event{newId_().toStdString(), sequence, sale.id.toStdString(), payload,
                             clock_->utcIsoNow().toStdString()};
 
-    auto job = [row, items, payments, stock, event](SQLite::Database& db) {
+    auto job = [row, items, payments, stock, debt, event](SQLite::Database& db) {
         SQLite::Transaction transaction(db);
-        insertOrReplace(db, "sales", std::vector<Json>(1, row));
-        insertOrReplace(db, "sale_items", items);
-        insertOrReplace(db, "payments", payments);
+        if (saleIsStored(db, event.entityId)) {
+            return false;  // an earlier attempt got through; its sequence number stays unused
+        }
+        insertRows(db, "sales", std::vector<Json>(1, row));
+        insertRows(db, "sale_items", items);
+        insertRows(db, "payments", payments);
         SQLite::Statement update(db, "UPDATE products SET stock = stock + ? WHERE id = ?");
         for (const auto& change : stock) {
             update.bind(1, change.delta);
             update.bind(2, change.productId);
             update.exec();
             update.reset();
+        }
+        if (debt) {
+            SQLite::Statement raise(db,
+                                    "UPDATE customers SET debt_balance = debt_balance + ?, "
+                                    "updated_at = ? WHERE id = ?");
+            raise.bind(1, debt->amount);
+            raise.bind(2, debt->updatedAt);
+            raise.bind(3, debt->customerId);
+            raise.exec();
         }
         SQLite::Statement queue(
             db,
@@ -170,16 +178,21 @@ QCoro::Task<void> SaleRepository::commitSale(Sale sale) {
         queue.bind(5, event.createdAt);
         queue.exec();
         transaction.commit();  // anything thrown before this rolls the whole sale back
+        return true;
     };
-    co_await db_->run(std::move(job));
+    co_return co_await db_->run(std::move(job));
 }
 
-QCoro::Task<Sale> SaleRepository::refund(QString branchId, std::optional<QString> cashierCode,
-                                         QString cashierId, Json refundedSale,
-                                         std::vector<RefundLine> lines,
-                                         std::optional<QString> shiftId, QString terminalId) {
-    using namespace mapread;
-    const QString refundedId = requiredText(refundedSale, "id");
+QCoro::Task<std::optional<Sale>> SaleRepository::refund(QString branchId,
+                                                        std::optional<QString> cashierCode,
+                                                        QString cashierId, StoredSale refundedSale,
+                                                        std::vector<RefundLine> lines,
+                                                        std::optional<QString> shiftId,
+                                                        QString terminalId) {
+    const QString refundedId = refundedSale.sale.id;
+    if (refundedId.isEmpty()) {
+        throw FormatError("The refunded sale has no id");
+    }
 
     Sale sale;
     sale.id = newId_();
@@ -198,29 +211,30 @@ QCoro::Task<Sale> SaleRepository::refund(QString branchId, std::optional<QString
         if (line.quantity <= 0) {
             continue;
         }
-        const Json& stored = line.item;
+        const SaleItem& stored = line.item;
         // A line of another sale would hand back goods that this sale never sold.
-        const auto owner = optionalText(stored, "sale_id");
-        if (owner && *owner != refundedId) {
+        if (!stored.saleId.isEmpty() && stored.saleId != refundedId) {
             throw FormatError("A refunded line belongs to another sale");
         }
-        const double storedQuantity = realOr(stored, "quantity", 0);
-        const double ratio = storedQuantity == 0 ? 0 : line.quantity / storedQuantity;
+        if (stored.productId.isEmpty() || stored.name.isEmpty()) {
+            throw FormatError("A refunded line has no product id or name");
+        }
+        const double ratio = stored.quantity == 0 ? 0 : line.quantity / stored.quantity;
 
         SaleItem item;
         item.id = newId_();
         item.saleId = sale.id;
-        item.productId = requiredText(stored, "product_id");
-        item.name = requiredText(stored, "name");
-        item.barcode = optionalText(stored, "barcode");
-        item.mxik = optionalText(stored, "mxik");
+        item.productId = stored.productId;
+        item.name = stored.name;
+        item.barcode = stored.barcode;
+        item.mxik = stored.mxik;
         item.quantity = line.quantity;
-        item.unitPrice = realOr(stored, "unit_price", 0);
-        item.costPrice = realOr(stored, "cost_price", 0);
-        item.vatRate = realOr(stored, "vat_rate", 0);
-        item.lineTotal = realOr(stored, "line_total", 0) * ratio;
-        item.discount = realOr(stored, "discount", 0) * ratio;
-        item.vatAmount = realOr(stored, "vat_amount", 0) * ratio;
+        item.unitPrice = stored.unitPrice;
+        item.costPrice = stored.costPrice;
+        item.vatRate = stored.vatRate;
+        item.lineTotal = stored.lineTotal * ratio;
+        item.discount = stored.discount * ratio;
+        item.vatAmount = stored.vatAmount * ratio;
 
         sale.subtotal += item.unitPrice * item.quantity;
         sale.discountTotal += item.discount;
@@ -238,16 +252,22 @@ QCoro::Task<Sale> SaleRepository::refund(QString branchId, std::optional<QString
     sale.payments.push_back(std::move(payout));
     sale.soldAt = clock_->utcIsoNow();
 
+    // A second confirmation while the first is being written would pay the same goods out
+    // twice; it records nothing.
+    if (!refundsInFlight_.insert(refundedId).second) {
+        co_return std::nullopt;
+    }
+    const InFlight mark(refundsInFlight_, refundedId);
     co_await commitSale(sale);
     co_return sale;
 }
 
-QCoro::Task<std::vector<Json>> SaleRepository::refundsOf(QString saleId) {
+QCoro::Task<RecordList<StoredSale>> SaleRepository::refundsOf(QString saleId) {
     auto job = [id = saleId.toStdString()](SQLite::Database& db) {
         SQLite::Statement query(db,
                                 "SELECT * FROM sales WHERE refund_of = ? ORDER BY sold_at DESC");
         query.bind(1, id);
-        return readRows(query);
+        return decodeRows<StoredSale>(query, &StoredSale::fromRow);
     };
     return db_->run(std::move(job));
 }
@@ -270,51 +290,44 @@ QCoro::Task<std::map<QString, double>> SaleRepository::refundedQtyByProduct(QStr
     return db_->run(std::move(job));
 }
 
-QCoro::Task<std::vector<Json>> SaleRepository::saleItems(QString saleId) {
+QCoro::Task<RecordList<SaleItem>> SaleRepository::saleItems(QString saleId) {
     auto job = [id = saleId.toStdString()](SQLite::Database& db) {
-        return rowsOfSale(db, "sale_items", id);
+        return rowsOfSale<SaleItem>(db, "sale_items", id);
     };
     return db_->run(std::move(job));
 }
 
-QCoro::Task<std::vector<Json>> SaleRepository::salePayments(QString saleId) {
+QCoro::Task<RecordList<SalePayment>> SaleRepository::salePayments(QString saleId) {
     auto job = [id = saleId.toStdString()](SQLite::Database& db) {
-        return rowsOfSale(db, "payments", id);
+        return rowsOfSale<SalePayment>(db, "payments", id);
     };
     return db_->run(std::move(job));
 }
 
-QCoro::Task<Sale> SaleRepository::receiptSale(Json saleRow) {
-    using namespace mapread;
-    Sale sale;
-    sale.id = textOr(saleRow, "id", {});
-    sale.branchId = textOr(saleRow, "branch_id", {});
-    sale.terminalId = textOr(saleRow, "terminal_id", {});
-    sale.cashierId = textOr(saleRow, "cashier_id", {});
-    sale.cashierCode = optionalText(saleRow, "cashier_code");
-    sale.total = realOr(saleRow, "total", 0);
-    sale.subtotal = realOr(saleRow, "subtotal", 0);
-    sale.discountTotal = realOr(saleRow, "discount_total", 0);
-    sale.vatTotal = realOr(saleRow, "vat_total", 0);
-    sale.soldAt = optionalText(saleRow, "sold_at").value_or(clock_->utcIsoNow());
-    sale.receiptNumber = optionalText(saleRow, "receipt_number");
-    sale.type = textOr(saleRow, "type", QString::fromLatin1(Sale::typeSale));
-
+QCoro::Task<Sale> SaleRepository::receiptSale(StoredSale stored) {
+    Sale sale = stored.sale;
+    if (sale.soldAt.isEmpty()) {
+        sale.soldAt = clock_->utcIsoNow();
+    }
     auto job = [id = sale.id.toStdString()](SQLite::Database& db) {
-        return std::make_pair(rowsOfSale(db, "sale_items", id), rowsOfSale(db, "payments", id));
+        auto items = rowsOfSale<SaleItem>(db, "sale_items", id);
+        auto payments = rowsOfSale<SalePayment>(db, "payments", id);
+        if (!items.complete() || !payments.complete()) {
+            const RowError& first = items.complete() ? payments.errors.front()
+                                                     : items.errors.front();
+            throw FormatError("A stored part of the receipt cannot be read (" +
+                              first.rowId.toStdString() + "): " + first.message.toStdString());
+        }
+        return std::make_pair(std::move(items.records), std::move(payments.records));
     };
-    const auto rows = co_await db_->run(std::move(job));
-    for (const auto& row : rows.first) {
-        sale.items.push_back(receiptItem(row));
-    }
-    for (const auto& row : rows.second) {
-        sale.payments.push_back(receiptPayment(row));
-    }
+    auto parts = co_await db_->run(std::move(job));
+    sale.items = std::move(parts.first);
+    sale.payments = std::move(parts.second);
     co_return sale;
 }
 
-QCoro::Task<std::vector<Json>> SaleRepository::recentSales(std::optional<QString> branchId,
-                                                           std::optional<QString> cashierId) {
+QCoro::Task<RecordList<StoredSale>> SaleRepository::recentSales(
+    std::optional<QString> branchId, std::optional<QString> cashierId) {
     std::string where;
     std::vector<std::string> arguments;
     if (cashierId) {
@@ -334,19 +347,19 @@ QCoro::Task<std::vector<Json>> SaleRepository::recentSales(std::optional<QString
         for (const auto& argument : arguments) {
             query.bind(index++, argument);
         }
-        return readRows(query);
+        return decodeRows<StoredSale>(query, &StoredSale::fromRow);
     };
     return db_->run(std::move(job));
 }
 
-QCoro::Task<std::vector<Json>> SaleRepository::syncIssues() {
+QCoro::Task<RecordList<SyncIssue>> SaleRepository::syncIssues() {
     auto job = [](SQLite::Database& db) {
         SQLite::Statement query(db,
                                 "SELECT entity_type, status, attempts, last_error, created_at "
                                 "FROM sync_queue WHERE status != 'acked' "
                                 "ORDER BY sequence DESC LIMIT " +
                                     std::to_string(issueLimit));
-        return readRows(query);
+        return decodeRows<SyncIssue>(query, &SyncIssue::fromRow);
     };
     return db_->run(std::move(job));
 }

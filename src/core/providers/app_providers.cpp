@@ -1,5 +1,8 @@
 #include "core/providers/app_providers.h"
 
+#include "core/auth/auth_providers.h"
+#include "core/auth/session_scope.h"
+
 #include <QDir>
 
 #include <stdexcept>
@@ -20,7 +23,13 @@ const ValueProvider<AppDatabase> dbProvider{"dbProvider", [](Ref& ref) {
         folder.isEmpty() ? QString() : QDir(folder).filePath(AppDatabase::fileName));
 }};
 
-const FlagProvider<bool> lockProvider{"lockProvider", false};
+const StateProvider<StateFlag<bool>> lockProvider{"lockProvider", [](Ref& ref) {
+    auto lock = std::make_shared<StateFlag<bool>>(false);
+    // A lock left on by one session must not greet the next cashier.
+    onSessionEnd(*ref.read(authProvider), lock.get(),
+                    [flag = lock.get()] { flag->set(false); });
+    return lock;
+}};
 const FlagProvider<bool> posSidebarProvider{"posSidebarProvider", true};
 const FlagProvider<int> customersDirtyProvider{"customersDirtyProvider", 0};
 

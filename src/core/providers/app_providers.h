@@ -10,8 +10,8 @@ namespace savdix {
 extern const ValueProvider<SecureStore> storageProvider;
 // The one database object; the file is opened by its first job, not here.
 extern const ValueProvider<AppDatabase> dbProvider;
-// Whether the signed-in till is locked behind its PIN.
-extern const FlagProvider<bool> lockProvider;
+// Whether the signed-in till is locked behind its PIN; back to no whenever a session ends.
+extern const StateProvider<StateFlag<bool>> lockProvider;
 // Whether the cashier screen shows its category sidebar.
 extern const FlagProvider<bool> posSidebarProvider;
 // Grows by one whenever a customer's debt changed, so the customers screen reloads.

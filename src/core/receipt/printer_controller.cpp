@@ -47,19 +47,17 @@ QCoro::Task<void> PrinterController::load() {
     Q_EMIT loaded();
 }
 
-QCoro::Task<void> PrinterController::setWidth(int width) {
+QCoro::Task<Outcome<void>> PrinterController::setWidth(int width) {
     widthTouched_ = true;
     setState(state().copyWith(width));
-    const auto store = store_;
-    co_await store->write(QString::fromLatin1(widthKey), QString::number(width));
+    return attempt(store_->write(QString::fromLatin1(widthKey), QString::number(width)));
 }
 
-QCoro::Task<void> PrinterController::setAuto(bool on) {
+QCoro::Task<Outcome<void>> PrinterController::setAuto(bool on) {
     autoTouched_ = true;
     setState(state().copyWith(std::nullopt, on));
-    const auto store = store_;
-    co_await store->write(QString::fromLatin1(autoKey),
-                          on ? QStringLiteral("1") : QStringLiteral("0"));
+    const QString stored = on ? QStringLiteral("1") : QStringLiteral("0");
+    return attempt(store_->write(QString::fromLatin1(autoKey), stored));
 }
 
 }  // namespace savdix

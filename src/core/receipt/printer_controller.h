@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/outcome.h"
 #include "core/providers/notifier.h"
 #include "core/receipt/printer_config.h"
 
@@ -28,10 +29,10 @@ public:
     // Exactly "1" is on; anything else, or nothing, is off.
     static bool readAuto(const std::optional<QString>& stored);
 
-    // Each takes effect at once and completes after the store write; a failed write reaches
-    // the caller while the new value stays in use.
-    QCoro::Task<void> setWidth(int width);
-    QCoro::Task<void> setAuto(bool on);
+    // Each takes effect at once and completes after the store write; a failed write is the
+    // outcome's failure while the new value stays in use.
+    QCoro::Task<Outcome<void>> setWidth(int width);
+    QCoro::Task<Outcome<void>> setAuto(bool on);
 
     // Whether the stored settings were read (or found unreadable); `loaded` announces it.
     bool isLoaded() const { return loaded_; }

@@ -42,77 +42,91 @@ QString ShiftController::failureText(const std::exception_ptr& failure, const QS
     }
 }
 
-QCoro::Task<void> ShiftController::refresh() {
+QCoro::Task<Outcome<void>> ShiftController::refresh() {
     QPointer<ShiftController> self(this);
+    const quint64 ticket = ++latest_;
+    const bool writeRunning = writesRunning_ > 0;
+    const auto stands = [&] { return self && ticket == latest_ && !writeRunning; };
     setState(state().copyWith(true));
     std::optional<QString> failure;
     try {
         const auto current = co_await repository_->current();
-        if (!self) {
-            co_return;
-        }
-        if (!current) {
-            setState(ShiftState{});
-            co_return;
+        if (!stands()) {
+            co_return Outcome<void>::failed(Failure::ignored());
         }
         ShiftState next;
-        next.shift = current->first;
-        next.summary = current->second;
+        if (current) {
+            next.shift = current->first;
+            next.summary = current->second;
+        }
         setState(next);
-        co_return;
+        co_return Outcome<void>::success();
     } catch (...) {
         failure = failureText(std::current_exception(),
                               QStringLiteral("Smena holatini olishda xato"));
     }
-    if (self) {
-        setState(state().copyWith(false, failure));
+    if (!stands()) {
+        co_return Outcome<void>::failed(Failure::ignored());
     }
+    setState(state().copyWith(false, failure));
+    co_return Outcome<void>::failed(Failure::error(*failure));
 }
 
-QCoro::Task<bool> ShiftController::open(QString branchId, QString terminalId,
-                                        double openingCash) {
+QCoro::Task<Outcome<Shift>> ShiftController::open(QString branchId, QString terminalId,
+                                                  double openingCash) {
     QPointer<ShiftController> self(this);
+    ++latest_;
+    const quint64 ticket = ++latestWrite_;
+    ++writesRunning_;
     setState(state().copyWith(true));
+    std::optional<Shift> opened;
     std::optional<QString> failure;
     try {
-        Shift shift = co_await repository_->open(branchId, terminalId, openingCash);
-        if (!self) {
-            co_return true;
-        }
-        ShiftState next;
-        next.shift = std::move(shift);
-        setState(next);
-        co_return true;
+        opened = co_await repository_->open(branchId, terminalId, openingCash);
     } catch (...) {
         failure = failureText(std::current_exception(), QStringLiteral("Smena ochishda xato"));
     }
     if (self) {
-        setState(state().copyWith(false, failure));
+        --writesRunning_;
+        if (ticket == latestWrite_) {
+            ShiftState next;
+            next.shift = opened;
+            setState(opened ? next : state().copyWith(false, failure));
+        }
     }
-    co_return false;
+    if (!opened) {
+        co_return Outcome<Shift>::failed(Failure::error(*failure));
+    }
+    co_return Outcome<Shift>::success(*opened);
 }
 
-QCoro::Task<std::optional<ShiftSummary>> ShiftController::close(double countedCash) {
+QCoro::Task<Outcome<ShiftSummary>> ShiftController::close(double countedCash) {
     if (!state().shift) {
-        co_return std::nullopt;
+        co_return Outcome<ShiftSummary>::failed(Failure::ignored());
     }
     QPointer<ShiftController> self(this);
     const QString shiftId = state().shift->id;
+    ++latest_;
+    const quint64 ticket = ++latestWrite_;
+    ++writesRunning_;
     setState(state().copyWith(true));
+    std::optional<ShiftSummary> summary;
     std::optional<QString> failure;
     try {
-        ShiftSummary summary = co_await repository_->close(shiftId, countedCash);
-        if (self) {
-            setState(ShiftState{});
-        }
-        co_return summary;
+        summary = co_await repository_->close(shiftId, countedCash);
     } catch (...) {
         failure = failureText(std::current_exception(), QStringLiteral("Smena yopishda xato"));
     }
     if (self) {
-        setState(state().copyWith(false, failure));
+        --writesRunning_;
+        if (ticket == latestWrite_) {
+            setState(summary ? ShiftState{} : state().copyWith(false, failure));
+        }
     }
-    co_return std::nullopt;
+    if (!summary) {
+        co_return Outcome<ShiftSummary>::failed(Failure::error(*failure));
+    }
+    co_return Outcome<ShiftSummary>::success(*summary);
 }
 
 }  // namespace savdix

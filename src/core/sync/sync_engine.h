@@ -50,6 +50,9 @@ public:
     // One push pass; returns at once when a pass is already running. Failures of a request are
     // recorded on the rows; anything else (the database, a malformed answer) reaches the caller.
     QCoro::Task<void> flush();
+    // A pass started without waiting for it (after a sale, from the timers): its failures are
+    // recorded in the outbox rows, never shown.
+    void flushInBackground();
     // Makes every waiting row due now and runs a pass.
     QCoro::Task<void> retryNow();
     // Counts the unacknowledged rows and emits the count.
@@ -67,9 +70,7 @@ Q_SIGNALS:
 private:
     void stopTriggers();
     void emitStatus(int pending);
-    // Fire-and-forget forms for the timers and the reconnection: their failures are recorded
-    // in the outbox rows, never shown.
-    void flushInBackground();
+    // The catalog download's form for the timer and the reconnection; never shown either.
     void pullCatalogInBackground();
     QCoro::Task<void> runPass();
 
