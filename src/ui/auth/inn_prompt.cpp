@@ -92,17 +92,13 @@ void InnPrompt::confirm() {
 
 QCoro::Task<void> InnPrompt::check(QString digits) {
     QPointer<InnPrompt> self(this);
-    std::optional<QString> company;
-    try {
-        company = co_await auth_->checkInn(digits);
-    } catch (...) {
-        // Not found, no answer or a store failure: the server's own words are not shown.
-    }
+    // Not found, no answer or a store failure: the server's own words are not shown.
+    const Outcome<QString> company = co_await auth_->checkInn(digits);
     if (!self) {
         co_return;
     }
     if (company) {
-        result_.done(*company);
+        result_.done(company.value());
         co_return;
     }
     setChecking(false);

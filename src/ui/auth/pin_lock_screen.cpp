@@ -306,12 +306,9 @@ QCoro::Task<void> PinLockScreen::signOut() {
     }
     // Signed out first, unlocked second: the other order would show a home frame for the
     // moment the sign-out takes, and that frame would start the sync engine and ask for the shift.
+    // The till is signed out even when the tokens could not be deleted.
     const std::shared_ptr<AuthController> auth = container.read(authProvider);
-    try {
-        co_await auth->logout();
-    } catch (...) {
-        // The till is signed out even when the tokens could not be deleted.
-    }
+    co_await auth->logout();
     container.read(lockProvider)->set(false);
 }
 

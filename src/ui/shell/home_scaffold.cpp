@@ -332,12 +332,9 @@ QCoro::Task<void> HomeScaffold::signOut() {
         // A store that cannot forget the PIN must not keep the cashier signed in.
     }
     // The frame is replaced by the login screen here; nothing of it is touched afterwards.
+    // The till is signed out even when the tokens could not be deleted.
     const std::shared_ptr<AuthController> auth = container.read(authProvider);
-    try {
-        co_await auth->logout();
-    } catch (...) {
-        // The till is signed out even when the tokens could not be deleted.
-    }
+    co_await auth->logout();
 }
 
 }  // namespace savdix

@@ -1,6 +1,5 @@
 #include "ui/shell/sync_sheet.h"
 
-#include "core/auth/json_text.h"
 #include "core/pos/pos_providers.h"
 #include "core/sync/sync_providers.h"
 #include "core/theme/app_colors.h"
@@ -24,14 +23,9 @@ QString SyncIssueLine::summary() const {
            QStringLiteral(" urinish)");
 }
 
-SyncIssueLine SyncIssueLine::fromRow(const nlohmann::ordered_json& row) {
-    SyncIssueLine line;
-    line.entityType = jsonText(jsonMember(row, "entity_type")).value_or(QString());
-    line.status = jsonText(jsonMember(row, "status")).value_or(QString());
-    const auto& attempts = jsonMember(row, "attempts");
-    line.attempts = attempts.is_number_integer() ? attempts.get<int>() : 0;
-    line.lastError = jsonText(jsonMember(row, "last_error")).value_or(QString());
-    return line;
+SyncIssueLine SyncIssueLine::of(const SyncIssue& issue) {
+    return SyncIssueLine{issue.entityType, issue.status, issue.attempts,
+                         issue.lastError.value_or(QString())};
 }
 
 SyncSheet::SyncSheet(ProviderContainer& container, ModalResult<ModalClosed> result, QWidget* parent)
@@ -132,9 +126,10 @@ QCoro::Task<void> SyncSheet::load() {
     const std::shared_ptr<SaleRepository> sales = container_.read(saleRepoProvider);
     std::vector<SyncIssueLine> lines;
     try {
-        const std::vector<nlohmann::ordered_json> rows = co_await sales->syncIssues();
-        for (const auto& row : rows) {
-            lines.push_back(SyncIssueLine::fromRow(row));
+        // A row that cannot be read is left out; the pill still counts it.
+        const RecordList<SyncIssue> issues = co_await sales->syncIssues();
+        for (const auto& issue : issues.records) {
+            lines.push_back(SyncIssueLine::of(issue));
         }
     } catch (...) {
         // The outbox could not be read: the sheet stays as it is; the pill still counts.

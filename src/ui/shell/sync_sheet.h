@@ -1,12 +1,11 @@
 #pragma once
 
+#include "core/models/stored_sale.h"
 #include "ui/kit/modal_result.h"
 
 #include <QCoroTask>
 #include <QString>
 #include <QWidget>
-
-#include <nlohmann/json.hpp>
 
 #include <vector>
 
@@ -28,7 +27,7 @@ struct SyncIssueLine {
     bool failed() const { return status == QLatin1String("failed"); }
     // "sale · pending (2 urinish)"
     QString summary() const;
-    static SyncIssueLine fromRow(const nlohmann::ordered_json& row);
+    static SyncIssueLine of(const SyncIssue& issue);
 };
 
 // The outbox rows that wait for the server (at most 20, newest first), with their attempts and
