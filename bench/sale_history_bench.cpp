@@ -154,7 +154,8 @@ void BM_SaleDetailOf100kSales(benchmark::State& state) {
         auto payments = runTask(h.sales->salePayments(id));
         auto refunds = runTask(h.sales->refundsOf(id));
         auto returned = runTask(h.sales->refundedQtyByProduct(id));
-        return items.size() + payments.size() + refunds.size() + returned.size();
+        return items.records.size() + payments.records.size() + refunds.records.size() +
+               returned.size();
     });
 }
 BENCHMARK(BM_SaleDetailOf100kSales)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -170,12 +171,13 @@ void BM_RefundOneLineOf100kSales(benchmark::State& state) {
         const QString id = someSale(round + 1);
         auto items = runTask(h.sales->saleItems(id));
         std::vector<savdix::RefundLine> lines;
-        lines.push_back(savdix::RefundLine{items.front(), 1});
+        lines.push_back(savdix::RefundLine{items.records.front(), 1});
         prepared.emplace_back(id, std::move(lines));
     }
     measureCalls(state, [&](std::size_t round) {
         const auto& [id, lines] = prepared[round % prepared.size()];
-        nlohmann::ordered_json refunded = {{"id", id.toStdString()}};
+        savdix::StoredSale refunded;
+        refunded.sale.id = id;
         return runTask(h.sales->refund(QStringLiteral("branch-1"), code, QStringLiteral("user-1"),
                                        std::move(refunded), lines, shift,
                                        QStringLiteral("terminal-1")));
