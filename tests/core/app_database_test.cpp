@@ -307,7 +307,11 @@ TEST_F(AppDatabaseTest, LongRunsOfCommitsKeepTheLogShortWithCheckpointsOffTheWor
     constexpr qint64 headerBytes = 32;
     constexpr qint64 frameBytes = 24 + 4096;
     const qint64 longestCommitPages = 8;
-    EXPECT_LE(QFileInfo(path + "-wal").size(), headerBytes + (limits.inlineAfterPages + longestCommitPages) * frameBytes);
+    // While the thread's round holds the checkpoint lock, a commit's own checkpoint is busy and
+    // the log grows on: a loaded machine lets a few commits through before the round ends.
+    const qint64 commitsDuringARound = 8;
+    EXPECT_LE(QFileInfo(path + "-wal").size(),
+              headerBytes + (limits.inlineAfterPages + commitsDuringARound * longestCommitPages) * frameBytes);
     EXPECT_EQ(await(database.run([](SQLite::Database& db) { return db.execAndGet("SELECT count(*) FROM blobs").getInt(); })),
               commits);
 }

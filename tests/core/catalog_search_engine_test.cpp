@@ -453,11 +453,12 @@ TEST_F(SearchFollowsSalesTest, ASaleAndItsRefundMoveTheProductBetweenStockFilter
     EXPECT_EQ(idsOf(await(repo.query(std::nullopt, QStringLiteral("out"), QStringLiteral("mahsulot")))),
               (std::vector<std::string>{"soap"}));
 
-    const auto stored = rows("SELECT * FROM sale_items WHERE sale_id = 'sale-1'");
-    std::vector<RefundLine> lines{{stored.at(0), 2}};
+    const auto stored = await(sales->saleItems(sale.id));
+    ASSERT_EQ(stored.records.size(), 1u);
+    std::vector<RefundLine> lines{{stored.records.at(0), 2}};
     await(sales->refund(QStringLiteral("b-1"), std::nullopt, QStringLiteral("u-1"),
-                        rows("SELECT * FROM sales WHERE id = 'sale-1'").at(0), lines, std::nullopt,
-                        QStringLiteral("t-1")));
+                        StoredSale::fromRow(rows("SELECT * FROM sales WHERE id = 'sale-1'").at(0)),
+                        lines, std::nullopt, QStringLiteral("t-1")));
     EXPECT_TRUE(await(repo.query(std::nullopt, QStringLiteral("out"), QString())).empty());
     EXPECT_EQ(idsOf(await(repo.query(std::nullopt, QStringLiteral("low"), QString()))),
               (std::vector<std::string>{"soap"}));

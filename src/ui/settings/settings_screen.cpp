@@ -390,12 +390,9 @@ QCoro::Task<void> SettingsScreen::saveInn() {
     QPointer<SettingsScreen> self(this);
     checkingInn_ = true;
     checkInn_->setEnabled(false);
-    std::optional<QString> name;
     const auto auth = container_.read(authProvider);
-    try {
-        name = co_await auth->checkInn(digits);
-    } catch (const std::exception&) {
-    }
+    // Not found, no answer or a store failure: the server's own words are not shown.
+    const Outcome<QString> name = co_await auth->checkInn(digits);
     if (!self) {
         co_return;
     }
@@ -406,9 +403,9 @@ QCoro::Task<void> SettingsScreen::saveInn() {
                      Glyph::error);
         co_return;
     }
-    company_->setText(QStringLiteral("Kompaniya: ") + *name);
+    company_->setText(QStringLiteral("Kompaniya: ") + name.value());
     company_->show();
-    showAppSnack(this, QStringLiteral("Saqlandi \u2014 kompaniya: ") + *name);
+    showAppSnack(this, QStringLiteral("Saqlandi \u2014 kompaniya: ") + name.value());
 }
 
 QCoro::Task<void> SettingsScreen::saveServer() {

@@ -106,13 +106,14 @@ private:
         const double counted = static_cast<double>(moneyFieldValue(counted_->text()));
         const auto shift = container_.read(shiftProvider);
         QPointer<CloseSheet> self(this);
-        const std::optional<ShiftSummary> closing = co_await shift->close(counted);
+        const Outcome<ShiftSummary> closing = co_await shift->close(counted);
         if (!self || !result_.isOpen()) {
             co_return;
         }
         if (!closing) {
-            showAppSnack(this, shift->state().error.value_or(QStringLiteral("Xato")), failureRed,
-                         Glyph::error);
+            if (!closing.failure().isIgnored()) {
+                showAppSnack(this, closing.failure().text, failureRed, Glyph::error);
+            }
             co_return;
         }
         // The report keeps the summary of the sheet's opening; the server's closing summary is

@@ -172,15 +172,14 @@ QCoro::Task<void> OpenShiftScreen::openShift() {
     const double amount = static_cast<double>(moneyFieldValue(amount_->text()));
     const auto shift = container_.read(shiftProvider);
     QPointer<OpenShiftScreen> self(this);
-    const bool opened = co_await shift->open(branchId, terminalId, amount);
+    const Outcome<Shift> opened = co_await shift->open(branchId, terminalId, amount);
     if (!self) {
         co_return;
     }
     if (opened) {
         showAppSnack(this, L::t(QStringLiteral("shift_opened")));
-    } else {
-        showAppSnack(this, shift->state().error.value_or(QStringLiteral("Xato")), failureRed,
-                     Glyph::error);
+    } else if (!opened.failure().isIgnored()) {
+        showAppSnack(this, opened.failure().text, failureRed, Glyph::error);
     }
 }
 
