@@ -16,6 +16,8 @@ namespace savdix {
 namespace {
 constexpr int bottomMargin = 16;
 constexpr int radius = 14;
+constexpr int shadowBlur = 18;
+constexpr int shadowOffsetY = 4;
 }  // namespace
 
 int AppSnack::widthFor(int windowWidth) { return windowWidth >= 520 ? 460 : windowWidth - 32; }
@@ -44,8 +46,8 @@ AppSnack::AppSnack(QWidget* window, const QString& message, Argb color, Glyph ic
 
     // Elevation 6: a soft shadow below the message.
     auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(18);
-    shadow->setOffset(0, 4);
+    shadow->setBlurRadius(shadowBlur);
+    shadow->setOffset(0, shadowOffsetY);
     shadow->setColor(QColor(0, 0, 0, 70));
     setGraphicsEffect(shadow);
 
@@ -53,7 +55,20 @@ AppSnack::AppSnack(QWidget* window, const QString& message, Argb color, Glyph ic
     place();
     show();
     raise();
-    QTimer::singleShot(lifetimeMs, this, &QObject::deleteLater);
+    QTimer::singleShot(lifetimeMs, this, [this] {
+        eraseFromWindow();
+        deleteLater();
+    });
+}
+
+void AppSnack::eraseFromWindow() {
+    // The shadow lies outside the frame; hiding repaints only the frame's own rectangle, and
+    // on a real screen the shadow's rim would stay behind over whatever lies below.
+    const int reach = shadowBlur + shadowOffsetY;
+    if (QWidget* window = parentWidget()) {
+        window->update(geometry().marginsAdded(QMargins(reach, reach, reach, reach)));
+    }
+    hide();
 }
 
 QString AppSnack::message() const { return text_->text(); }
@@ -92,6 +107,7 @@ AppSnack* showAppSnack(QWidget* context, const QString& message, std::optional<A
     // One message at a time: the one shown goes at once, without waiting for its timer.
     const auto shown = window->findChildren<AppSnack*>(QString(), Qt::FindDirectChildrenOnly);
     for (AppSnack* old : shown) {
+        old->eraseFromWindow();
         delete old;
     }
     return new AppSnack(window, message, color.value_or(AppColors::current().success), icon);

@@ -27,6 +27,9 @@ public:
     // 460 on windows 520 or wider, else the window width minus 32.
     static int widthFor(int windowWidth);
 
+    // Hides the message and has the window repaint the place of its shadow too.
+    void eraseFromWindow();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
