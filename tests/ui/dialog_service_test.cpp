@@ -4,6 +4,7 @@
 #include "testkit/ui/screenshot.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_service.h"
+#include "ui/kit/qt_colors.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -257,6 +259,40 @@ TEST_F(DialogServiceTest, ADialogOverASheetTakesTheKeysAndGivesThemBack) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(testkit::await(std::move(sheet)), std::nullopt);
     EXPECT_EQ(dialogs.opened(), QStringList({"sheet", "dialog"}));
+}
+
+// The settings page changes the theme while it is open; its back arrow must not stay in the
+// old ink (dark on a dark bar, it would all but vanish).
+TEST_F(DialogServiceTest, APageRepaintsItsBackArrowWhenTheThemeChanges) {
+    auto page = dialogs.page<QString>(screen, ModalOptions::named(QStringLiteral("page")),
+                                      [](ModalResult<QString> result) { return new Form(result); });
+    ASSERT_NE(overlay(), nullptr);
+    auto* back = overlay()->findChild<QToolButton*>(QStringLiteral("pageBack"));
+    ASSERT_NE(back, nullptr);
+    // The arrow's darkest pixel is its stroke.
+    auto strokeOf = [back] {
+        const QImage icon = back->icon().pixmap(24, 24).toImage();
+        QColor stroke;
+        int mostOpaque = 0;
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                const QColor c = icon.pixelColor(x, y);
+                if (c.alpha() > mostOpaque) {
+                    mostOpaque = c.alpha();
+                    stroke = c;
+                }
+            }
+        }
+        return stroke.rgb();
+    };
+    const QRgb lightInk = qColor(AppColors::current().ink).rgb();
+    EXPECT_EQ(strokeOf(), lightInk);
+    testkit::applyLook({QStringLiteral("dark_blue"), QStringLiteral("uz")});
+    QApplication::processEvents();
+    ASSERT_NE(qColor(AppColors::current().ink).rgb(), lightInk);
+    EXPECT_EQ(strokeOf(), qColor(AppColors::current().ink).rgb());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(testkit::await(std::move(page)), std::nullopt);
 }
 
 TEST_F(DialogServiceTest, ScreenshotsGoToTheLooksFolderAtTheWidgetsSize) {

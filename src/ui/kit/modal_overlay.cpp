@@ -154,6 +154,7 @@ ModalOverlay::ModalOverlay(QWidget* window, ModalKind kind, ModalOptions options
         barLayout->setContentsMargins(8, 0, 16, 0);
         barLayout->setSpacing(8);
         auto* back = new QToolButton(bar);
+        back_ = back;
         back->setObjectName(QStringLiteral("pageBack"));
         back->setIcon(glyphIcon(Glyph::arrowBack, qColor(AppColors::current().ink)));
         back->setIconSize(QSize(24, 24));
@@ -397,6 +398,16 @@ bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
         QTimer::singleShot(0, this, &ModalOverlay::layoutPanel);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ModalOverlay::changeEvent(QEvent* event) {
+    // A page stays open while the theme is changed on it (the settings page): its back arrow
+    // is painted, not styled, so it is painted again in the new ink.
+    if (back_ && (event->type() == QEvent::PaletteChange ||
+                  event->type() == QEvent::ApplicationPaletteChange)) {
+        back_->setIcon(glyphIcon(Glyph::arrowBack, qColor(AppColors::current().ink)));
+    }
+    QWidget::changeEvent(event);
 }
 
 void ModalOverlay::paintEvent(QPaintEvent*) {

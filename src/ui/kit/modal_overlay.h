@@ -13,6 +13,7 @@
 class QLabel;
 class QScrollArea;
 class QVariantAnimation;
+class QToolButton;
 class QVBoxLayout;
 
 namespace savdix {
@@ -106,6 +107,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
@@ -135,6 +137,7 @@ private:
     QPointer<QWidget> lastFocus_;
     QPointer<QWidget> focusBefore_;
     QLabel* title_ = nullptr;
+    QToolButton* back_ = nullptr;
     QVariantAnimation* animation_ = nullptr;
     qreal progress_ = 0;  // 0: closed, 1: open
     int drag_ = 0;        // how far a sheet has been pulled down
