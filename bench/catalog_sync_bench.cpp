@@ -17,6 +17,7 @@
 #include "core/net/api_client.h"
 #include "core/net/network_manager_factory.h"
 #include "platform/store/memory_secure_store.h"
+#include "support/ui_stall_meter.h"
 #include "testkit/await.h"
 
 #include "back_office_server.h"
@@ -122,27 +123,18 @@ void BM_CatalogPull(benchmark::State& state) {
             pageMillis.push_back(static_cast<double>(took.count()) / 1e6);
         });
 
-        QElapsedTimer sinceTick;
-        double longestGap = 0;
-        QTimer heartbeat;
-        heartbeat.setTimerType(Qt::PreciseTimer);
-        heartbeat.setInterval(1);
-        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-            sinceTick.restart();
-        });
+        savdix::bench::UiStallMeter stalls;
         resetPeakMemory();
         const double idleKb = statusKb("VmRSS");
         state.ResumeTiming();
 
-        heartbeat.start();
-        sinceTick.start();
+        stalls.start();
         count = savdix::testkit::await(sync.pull(), 600s);
-        heartbeat.stop();
+        stalls.stop();
 
         state.PauseTiming();
         peakAboveIdleMb = std::max(peakAboveIdleMb, (statusKb("VmHWM") - idleKb) / 1024.0);
-        stallMax = std::max(stallMax, longestGap);
+        stallMax = std::max(stallMax, stalls.longestMs());
         db.reset();
         state.ResumeTiming();
     }

@@ -16,6 +16,7 @@
 #include "support/catalog_generator.h"
 #include "support/latency.h"
 #include "support/run_task.h"
+#include "support/ui_stall_meter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,29 +74,20 @@ void pause(int ms) {
 // Starts the engine on a written catalog and waits for its index while a 1 ms heartbeat on
 // this (the UI) thread records the longest gap between its ticks.
 void startEngine(Catalog& catalog) {
-    QElapsedTimer sinceTick;
-    double longestGap = 0;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    heartbeat.setInterval(1);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-        sinceTick.restart();
-    });
+    savdix::bench::UiStallMeter stalls;
     const double rssBefore = rssMb();
     QElapsedTimer took;
     took.start();
-    heartbeat.start();
-    sinceTick.start();
+    stalls.start();
     catalog.engine = std::make_shared<CatalogSearchEngine>(catalog.db->filePath().toStdString());
     auto engine = catalog.engine;
     while (!runTask(catalog.db->run(
         [engine](SQLite::Database& connection) { return engine->ready(connection); }))) {
         pause(5);
     }
-    heartbeat.stop();
+    stalls.stop();
     catalog.buildMs = static_cast<double>(took.nsecsElapsed()) / 1e6;
-    catalog.stallMs = longestGap;
+    catalog.stallMs = stalls.longestMs();
     catalog.rssGrowthMb = rssMb() - rssBefore;
 }
 

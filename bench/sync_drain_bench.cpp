@@ -17,6 +17,7 @@
 #include "core/sync/sync_engine.h"
 #include "platform/store/memory_secure_store.h"
 #include "support/latency.h"
+#include "support/ui_stall_meter.h"
 #include "testkit/await.h"
 
 #include "back_office_server.h"
@@ -144,29 +145,18 @@ void BM_OutboxDrain(benchmark::State& state) {
     for (auto _ : state) {
         savdix::testkit::await(fillOutbox(*db, backlog, branch, clock->utcIsoNow().toStdString()));
 
-        QElapsedTimer sinceTick;
-        double longestGap = 0;
-        QTimer heartbeat;
-        heartbeat.setTimerType(Qt::PreciseTimer);
-        heartbeat.setInterval(1);
-        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-            const double gap = static_cast<double>(sinceTick.nsecsElapsed()) / 1e6;
-            gaps.push_back(gap * 1000.0);
-            longestGap = std::max(longestGap, gap);
-            sinceTick.restart();
-        });
+        savdix::bench::UiStallMeter stalls([&gaps](double gap) { gaps.push_back(gap * 1000.0); });
 
         QElapsedTimer drain;
-        heartbeat.start();
-        sinceTick.start();
+        stalls.start();
         drain.start();
         savdix::testkit::await(engine->flush(), 600s);
         const double seconds = static_cast<double>(drain.nsecsElapsed()) / 1e9;
-        heartbeat.stop();
+        stalls.stop();
 
         state.SetIterationTime(seconds);
         drainSeconds += seconds;
-        stallMax = std::max(stallMax, longestGap);
+        stallMax = std::max(stallMax, stalls.longestMs());
         if (savdix::testkit::await(acknowledged(*db)) != backlog) {
             const std::string reason =
                 "the drain left events unacknowledged (" +
