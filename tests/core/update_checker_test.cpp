@@ -6,6 +6,7 @@
 #include "core/update/version_numbers.h"
 #include "testkit/await.h"
 #include "testkit/scripted_server.h"
+#include "testkit/signing_keys.h"
 #include "testkit/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <sodium.h>
 
 #include <deque>
 #include <string>
@@ -69,25 +69,7 @@ TEST(VersionNumbersTest, TheInstallerNameIsBuiltFromTheNumbersOnly) {
 
 // ---------------------------------------------------------------- signatures
 
-struct KeyPair {
-    QByteArray publicKey = QByteArray(crypto_sign_PUBLICKEYBYTES, '\0');
-    QByteArray secretKey = QByteArray(crypto_sign_SECRETKEYBYTES, '\0');
-
-    KeyPair() {
-        EXPECT_GE(sodium_init(), 0);
-        crypto_sign_keypair(reinterpret_cast<unsigned char*>(publicKey.data()),
-                            reinterpret_cast<unsigned char*>(secretKey.data()));
-    }
-    QString publicHex() const { return QString::fromLatin1(publicKey.toHex()); }
-    QByteArray sign(const QByteArray& content) const {
-        QByteArray signature(crypto_sign_BYTES, '\0');
-        crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(content.constData()),
-                             static_cast<unsigned long long>(content.size()),
-                             reinterpret_cast<const unsigned char*>(secretKey.constData()));
-        return signature;
-    }
-};
+using KeyPair = testkit::SigningKeys;
 
 TEST(InstallerSignatureTest, ReadsKeysAndSignaturesInTheirTwoForms) {
     const KeyPair keys;

@@ -8,6 +8,7 @@
 #include "testkit/await.h"
 #include "testkit/scripted_server.h"
 #include "testkit/test_environment.h"
+#include "testkit/ui/snacks.h"
 #include "ui/kit/app_snack.h"
 #include "ui/kit/app_theme.h"
 #include "ui/settings/settings_screen.h"
@@ -29,10 +30,7 @@ using testkit::ScriptedServer;
 using testkit::waitUntil;
 using json = nlohmann::ordered_json;
 
-AppSnack* shownSnack(QWidget* window) {
-    const auto snacks = window->findChildren<AppSnack*>(QString(), Qt::FindDirectChildrenOnly);
-    return snacks.isEmpty() ? nullptr : snacks.last();
-}
+using testkit::shownSnack;
 
 // The settings page as the login screen opens it: nobody is signed in.
 class SettingsScreenTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "testkit/await.h"
 #include "testkit/scripted_server.h"
 #include "testkit/test_environment.h"
+#include "testkit/ui/snacks.h"
 #include "ui/kit/app_snack.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_providers.h"
@@ -47,10 +48,7 @@ public:
 
 QString roleOf(const QWidget* widget) { return widget->property("appRole").toString(); }
 
-AppSnack* shownSnack(QWidget* window) {
-    const auto snacks = window->findChildren<AppSnack*>(QString(), Qt::FindDirectChildrenOnly);
-    return snacks.isEmpty() ? nullptr : snacks.last();
-}
+using testkit::shownSnack;
 
 class ShiftScreensTest : public ::testing::Test {
 protected:

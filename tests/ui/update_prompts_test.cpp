@@ -4,7 +4,9 @@
 #include "core/update/update_texts.h"
 #include "testkit/await.h"
 #include "testkit/scripted_server.h"
+#include "testkit/signing_keys.h"
 #include "testkit/test_environment.h"
+#include "testkit/ui/snacks.h"
 #include "ui/kit/app_snack.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_providers.h"
@@ -18,7 +20,6 @@
 #include <QLabel>
 #include <QTest>
 
-#include <sodium.h>
 
 namespace savdix {
 namespace {
@@ -28,22 +29,14 @@ using testkit::ScriptedReply;
 using testkit::ScriptedServer;
 using testkit::waitUntil;
 
-AppSnack* shownSnack(QWidget* window) {
-    const auto snacks = window->findChildren<AppSnack*>(QString(), Qt::FindDirectChildrenOnly);
-    return snacks.isEmpty() ? nullptr : snacks.last();
-}
+using testkit::shownSnack;
 
 class UpdatePromptsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AppColors::apply(themeById(QStringLiteral("emerald")));
         AppTheme::apply(*qApp);
-        ASSERT_GE(sodium_init(), 0);
-        publicKey.resize(crypto_sign_PUBLICKEYBYTES);
-        secretKey.resize(crypto_sign_SECRETKEYBYTES);
-        crypto_sign_keypair(reinterpret_cast<unsigned char*>(publicKey.data()),
-                            reinterpret_cast<unsigned char*>(secretKey.data()));
-        env.updatePublicKey = QString::fromLatin1(publicKey.toHex());
+        env.updatePublicKey = keys.publicHex();
         env.store->put(QString::fromLatin1(ApiClient::baseUrlKey), server.url("/api/v1"));
         container = env.makeContainer();
         window = std::make_unique<QWidget>();
@@ -54,28 +47,19 @@ protected:
     }
     void TearDown() override { qApp->setStyleSheet(QString()); }
 
-    QByteArray sign(const QByteArray& content) const {
-        QByteArray signature(crypto_sign_BYTES, '\0');
-        crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(content.constData()),
-                             static_cast<unsigned long long>(content.size()),
-                             reinterpret_cast<const unsigned char*>(secretKey.constData()));
-        return signature;
-    }
     void offer(const QByteArray& content, ScriptedReply installer) {
         server.on("GET", "/api/v1/app/version",
                   ScriptedReply::json({{"version", "1.3.0"},
                                        {"url", server.url("/files/setup.exe").toStdString()}}));
         server.on("GET", "/files/setup.exe", std::move(installer));
         server.on("GET", "/files/setup.exe.sig",
-                  ScriptedReply::text(sign(content).toStdString(), 200, "application/octet-stream"));
+                  ScriptedReply::text(keys.sign(content).toStdString(), 200, "application/octet-stream"));
     }
     QWidget* progressContent() const {
         return window->findChild<QWidget*>(QStringLiteral("updateProgressContent"));
     }
 
-    QByteArray publicKey;
-    QByteArray secretKey;
+    testkit::SigningKeys keys;
     ScriptedServer server;
     testkit::TestEnvironment env;
     std::unique_ptr<ProviderContainer> container;
