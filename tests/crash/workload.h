@@ -1,0 +1,52 @@
+#pragma once
+
+#include "crash/crash_records.h"
+
+#include "core/common/clock.h"
+#include "core/customers/customer_repository.h"
+#include "core/db/app_database.h"
+#include "core/pos/sale_repository.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+
+namespace savdix::crash {
+
+// A till at full speed: sales of 1 to 10 lines paid in cash, by card, by phone, on credit or
+// mixed; refunds of parts of earlier sales; new customers; repayments, some larger than the
+// debt. Everything goes through the real repositories on the file of `db`, one call at a time,
+// and each call that returns is acknowledged through `acknowledge`.
+class Workload {
+public:
+    using AckSink = std::function<void(const Ack&)>;
+
+    Workload(std::shared_ptr<AppDatabase> db, std::uint64_t seed, AckSink acknowledge);
+
+    // Writes the catalog in one transaction unless the file has it, then acknowledges it.
+    QCoro::Task<void> seedCatalog();
+    // One operation, chosen at random.
+    QCoro::Task<void> step();
+    QCoro::Task<void> sell();
+
+private:
+    QCoro::Task<void> refundSomething();
+    QCoro::Task<void> addCustomer();
+    QCoro::Task<void> repay();
+    QCoro::Task<std::optional<std::pair<std::string, double>>> randomCustomer();
+
+    int pick(int lowest, int highest);  // both included
+
+    std::shared_ptr<AppDatabase> db_;
+    std::shared_ptr<Clock> clock_;
+    SaleRepository sales_;
+    CustomerRepository customers_;
+    std::mt19937_64 random_;
+    AckSink acknowledge_;
+};
+
+}  // namespace savdix::crash
