@@ -15,6 +15,7 @@ AppEnvironment defaultEnvironment() {
     // Only paths are worked out here; nothing is created or opened before a screen asks.
     env.dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     env.tempDir = QDir::tempPath();
+    env.cacheDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     const QString storeFile = env.dataDir.isEmpty()
                                   ? QString()
                                   : QDir(env.dataDir).filePath(QStringLiteral("secure_store.json"));

@@ -25,6 +25,7 @@ struct TestEnvironment {
         AppEnvironment env;
         env.dataDir = dir.file(QStringLiteral("data"));
         env.tempDir = dir.file(QStringLiteral("tmp"));
+        env.cacheDir = dir.file(QStringLiteral("cache"));
         env.clock = clock;
         env.makeSecureStore = [store = store] { return store; };
         env.makeInstallerLauncher = [launcher = launcher] { return launcher; };

@@ -34,6 +34,11 @@ struct Product {
     // Exactly the fifteen members in field order; absent texts as null, flags as 1 or 0.
     nlohmann::ordered_json toMap() const;
 
+    // The unit price after the product's own discount; the regular price without one.
+    double discountedPrice() const {
+        return discountPercent > 0 ? sellingPrice * (1 - discountPercent / 100) : sellingPrice;
+    }
+
     Product withStock(double nextStock) const {
         Product next = *this;
         next.stock = nextStock;

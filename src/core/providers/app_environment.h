@@ -22,6 +22,7 @@ class SecureStore;
 struct AppEnvironment {
     QString dataDir;  // the database and other private files
     QString tempDir;  // receipt files, downloads
+    QString cacheDir; // what may be lost and fetched again (product pictures); empty: none kept
     std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
     std::function<std::shared_ptr<SecureStore>()> makeSecureStore;
     // Network access managers connect directly unless a test hands in its own.

@@ -28,6 +28,12 @@ void paintCircleGlyph(QPainter& p, Glyph glyph, const QColor& color, qreal s) {
         p.drawPath(tick);
         return;
     }
+    if (glyph == Glyph::addCircle) {
+        p.setPen(QPen(Qt::black, stroke, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(s * 0.5, s * 0.3), QPointF(s * 0.5, s * 0.7));
+        p.drawLine(QPointF(s * 0.3, s * 0.5), QPointF(s * 0.7, s * 0.5));
+        return;
+    }
     const bool info = glyph == Glyph::info;
     const qreal x = s / 2 - stroke / 2;
     const QRectF bar(x, info ? s * 0.45 : s * 0.27, stroke, s * 0.29);
@@ -266,9 +272,33 @@ void paintOutline(QPainter& p, Glyph glyph, const QColor& color) {
             p.drawPath(disc.subtracted(bite));
             break;
         }
+        case Glyph::apps:
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            for (const qreal y : {4.0, 10.5, 17.0}) {
+                for (const qreal x : {4.0, 10.5, 17.0}) {
+                    p.drawRoundedRect(QRectF(x, y, 3.5, 3.5), 0.8, 0.8);
+                }
+            }
+            break;
+        case Glyph::label:
+            p.drawPath(polyline({{3, 5}, {15, 5}, {21, 12}, {15, 19}, {3, 19}, {3, 5}}));
+            dot(14.5, 12, 1.4);
+            break;
+        case Glyph::box:
+            p.drawPath(polyline({{4, 8}, {12, 4}, {20, 8}, {20, 17}, {12, 21}, {4, 17}, {4, 8}}));
+            p.drawPath(polyline({{4, 8}, {12, 12}, {20, 8}}));
+            p.drawLine(QPointF(12, 12), QPointF(12, 21));
+            p.drawLine(QPointF(8, 6), QPointF(16, 10));
+            break;
+        case Glyph::search:
+            p.drawEllipse(QPointF(10.5, 10.5), 6, 6);
+            p.drawLine(QPointF(15, 15), QPointF(20, 20));
+            break;
         case Glyph::checkCircle:
         case Glyph::info:
         case Glyph::error:
+        case Glyph::addCircle:
             break;
     }
 }
@@ -282,7 +312,8 @@ QPixmap paintGlyph(Glyph glyph, const QColor& color, int size, qreal devicePixel
 
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    if (glyph == Glyph::checkCircle || glyph == Glyph::info || glyph == Glyph::error) {
+    if (glyph == Glyph::checkCircle || glyph == Glyph::info || glyph == Glyph::error ||
+        glyph == Glyph::addCircle) {
         paintCircleGlyph(p, glyph, color, size);
         return pixmap;
     }

@@ -13,6 +13,7 @@ enum class Glyph {
     checkCircle,
     info,
     error,
+    addCircle,
     // Outlines.
     badge,        // an identity card: the login code
     lock,
@@ -43,6 +44,10 @@ enum class Glyph {
     calculator,
     download,   // an arrow into a tray
     moon,       // filled
+    apps,       // nine small squares: everything
+    label,      // a price tag: a category
+    box,        // a closed carton: a product without a picture
+    search,     // a magnifying glass
 };
 
 // A square pixmap of `size` logical pixels at the given device pixel ratio.

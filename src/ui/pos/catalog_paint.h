@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui/kit/painted_icons.h"
+
+#include <QColor>
+#include <QPixmap>
+#include <QRectF>
+#include <QString>
+
+class QFont;
+class QPainter;
+
+namespace savdix {
+
+class ProductImageLoader;
+struct Product;
+
+// Painting helpers shared by the tiles and rows of the product area.
+
+// A glyph as a pixmap, painted once per glyph, colour, size and pixel ratio.
+const QPixmap& cachedGlyph(Glyph glyph, const QColor& color, int size, qreal devicePixelRatio);
+
+// The product's picture in `box` with rounded corners: the picture on white with a margin of 4
+// once it is at hand, else the placeholder (a box glyph of `iconSize` on the soft brand colour).
+void paintThumb(QPainter* painter, const QRectF& box, const Product& product, int iconSize,
+                qreal radius, ProductImageLoader* loader);
+
+// `text` wrapped into at most `maxLines` lines of `width`, the last one cut with an ellipsis;
+// returns the height used.
+qreal paintWrapped(QPainter* painter, const QRectF& box, const QString& text, const QFont& font,
+                   int maxLines);
+
+// A price as the product area writes it: "10 000" and a suffix.
+QString priceText(double amount, const QString& suffix);
+
+}  // namespace savdix
