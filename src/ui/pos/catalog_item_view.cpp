@@ -1,11 +1,13 @@
 #include "ui/pos/catalog_item_view.h"
 
+#include "ui/pos/catalog_paint.h"
 #include "ui/pos/catalog_product_model.h"
 #include "ui/pos/catalog_row_delegate.h"
 #include "ui/pos/catalog_tile_delegate.h"
 #include "ui/pos/product_image_loader.h"
 
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -41,7 +43,7 @@ CatalogItemView::CatalogItemView(Shape shape, CatalogProductModel* model, Produc
         setItemDelegate(new CatalogRowDelegate(this));
     }
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    setStyleSheet(scrollingListStyle());
 
     hold_ = new QTimer(this);
     hold_->setSingleShot(true);
@@ -107,6 +109,13 @@ bool CatalogItemView::isDisabled(int row) const {
     }
     const Product* product = model_->productAt(row);
     return product && CatalogProductModel::soldOut(*product);
+}
+
+void CatalogItemView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        setStyleSheet(scrollingListStyle());
+    }
+    QListView::changeEvent(event);
 }
 
 void CatalogItemView::setLongPressMs(int ms) { hold_->setInterval(ms); }

@@ -105,6 +105,16 @@ qreal paintWrapped(QPainter* painter, const QRectF& box, const QString& text, co
     return y;
 }
 
+QString scrollingListStyle() {
+    const AppColors& c = AppColors::current();
+    return QStringLiteral("QListView { background: transparent; border: none; }"
+                          "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 0; }"
+                          "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
+                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+        .arg(cssColor(c.muted));
+}
+
 QString priceText(double amount, const QString& suffix) { return formatAmount(amount) + suffix; }
 
 }  // namespace savdix

@@ -30,6 +30,10 @@ void paintThumb(QPainter* painter, const QRectF& box, const Product& product, in
 qreal paintWrapped(QPainter* painter, const QRectF& box, const QString& text, const QFont& font,
                    int maxLines);
 
+// The style of a list that scrolls in the product area: transparent, with a thin scroll bar
+// in the muted colour and no arrows.
+QString scrollingListStyle();
+
 // A price as the product area writes it: "10 000" and a suffix.
 QString priceText(double amount, const QString& suffix);
 

@@ -92,12 +92,19 @@ void CatalogTileDelegate::paintCard(QPainter* p, const QRect& tile, const Produc
         discountRight = badge.right() + 4;
     }
     if (!texts.stockBadge.isEmpty()) {
-        const qreal room = picture.right() - inset - discountRight;
+        // Beside the discount badge when both fit, else below it, so the stock is never cut.
+        const QFontMetricsF metrics(badgeFont);
+        const qreal needed = metrics.horizontalAdvance(texts.stockBadge) + 12;
+        qreal top = picture.top() + inset;
+        qreal room = picture.right() - inset - discountRight;
+        if (needed > room && discountRight > picture.left() + inset) {
+            top += metrics.height() + 4 + 4;
+            room = picture.width() - 2 * inset;
+        }
         const QColor ground = texts.soldOut ? qColor(c.danger) : QColor(Qt::white);
         const QColor ink = texts.soldOut ? QColor(Qt::white) : QColor(0x1f, 0x29, 0x37);
         const QColor border = texts.soldOut ? QColor() : QColor(0, 0, 0, 30);
-        paintBadge(p, {picture.right() - inset, picture.top() + inset}, true, room, texts.stockBadge, badgeFont,
-                   ground, ink, border);
+        paintBadge(p, {picture.right() - inset, top}, true, room, texts.stockBadge, badgeFont, ground, ink, border);
     }
 
     // The price at the bottom: the regular one alone, or struck through above the discounted one.

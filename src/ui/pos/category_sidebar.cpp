@@ -5,9 +5,11 @@
 #include "core/theme/app_colors.h"
 #include "ui/kit/painted_icons.h"
 #include "ui/kit/qt_colors.h"
+#include "ui/pos/catalog_paint.h"
 
 #include <QAbstractListModel>
 #include <QEasingCurve>
+#include <QEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
@@ -75,7 +77,7 @@ public:
         const AppColors& c = AppColors::current();
         const CategoryCount& entry = model_->entry(index.row());
         const bool on = model_->isHighlighted(index.row());
-        const QRect box = option.rect.adjusted(8, 2, -8, -2);
+        const QRect box = option.rect.adjusted(6, 2, -6, -2);
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         if (on) {
@@ -95,7 +97,7 @@ public:
         const Glyph glyph = index.row() == 0 ? Glyph::apps : Glyph::label;
         const int iconSize = 18;
         const QPixmap icon = paintGlyph(glyph, on ? accent : muted, iconSize, p->device()->devicePixelRatioF());
-        p->drawPixmap(box.left() + 10, box.center().y() - iconSize / 2 + 1, icon);
+        p->drawPixmap(box.left() + 8, box.center().y() - iconSize / 2 + 1, icon);
 
         // The count badge, right-aligned.
         QFont badgeFont = option.font;
@@ -103,8 +105,8 @@ public:
         badgeFont.setBold(true);
         const QString count = QString::number(entry.count);
         const QFontMetrics badgeMetrics(badgeFont);
-        const int badgeWidth = std::max(24, badgeMetrics.horizontalAdvance(count) + 12);
-        const QRect badge(box.right() - 8 - badgeWidth, box.center().y() - 10 + 1, badgeWidth, 20);
+        const int badgeWidth = std::max(22, badgeMetrics.horizontalAdvance(count) + 10);
+        const QRect badge(box.right() - 6 - badgeWidth, box.center().y() - 10 + 1, badgeWidth, 20);
         p->setPen(Qt::NoPen);
         p->setBrush(on ? accent : qColor(c.bg));
         p->drawRoundedRect(badge, 10, 10);
@@ -113,12 +115,12 @@ public:
         p->drawText(badge, Qt::AlignCenter, count);
 
         QFont nameFont = option.font;
-        nameFont.setPixelSize(14);
+        nameFont.setPixelSize(13);
         nameFont.setBold(on);
         p->setFont(nameFont);
         p->setPen(on ? accent : ink);
-        const QRect nameRect(box.left() + 10 + iconSize + 10, box.top(),
-                             badge.left() - 8 - (box.left() + 10 + iconSize + 10), box.height());
+        const int nameLeft = box.left() + 8 + iconSize + 8;
+        const QRect nameRect(nameLeft, box.top(), badge.left() - 6 - nameLeft, box.height());
         const QString name = QFontMetrics(nameFont).elidedText(entry.name, Qt::ElideRight, nameRect.width());
         p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft, name);
         p->restore();
@@ -160,7 +162,7 @@ CategorySidebar::CategorySidebar(ProviderContainer& container, QWidget* parent)
     list_->setUniformItemSizes(true);
     list_->setMouseTracking(true);
     list_->viewport()->setAutoFillBackground(false);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    list_->setStyleSheet(scrollingListStyle());
     layout->addWidget(list_, 1);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (!index.isValid()) {
@@ -217,6 +219,13 @@ void CategorySidebar::follow(bool shown, bool animate) {
     animation_->setStartValue(width());
     animation_->setEndValue(target);
     animation_->start();
+}
+
+void CategorySidebar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        list_->setStyleSheet(scrollingListStyle());
+    }
+    QWidget::changeEvent(event);
 }
 
 void CategorySidebar::resizeEvent(QResizeEvent* event) {

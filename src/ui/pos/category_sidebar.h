@@ -50,6 +50,7 @@ Q_SIGNALS:
     void categoryChosen(std::optional<QString> categoryId);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

@@ -182,7 +182,7 @@ public:
         list_->setUniformItemSizes(true);
         list_->setMouseTracking(true);
         list_->viewport()->setAutoFillBackground(false);
-        list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+        list_->setStyleSheet(scrollingListStyle());
         layout->addWidget(list_, 1);
 
         connect(close, &QPushButton::clicked, this, [this] { result_.done(ModalClosed{}); });

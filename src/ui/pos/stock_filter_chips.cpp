@@ -90,12 +90,13 @@ void StockFilterChips::changeEvent(QEvent* event) {
 
 void StockFilterChips::restyle() {
     const AppColors& c = AppColors::current();
-    // The chosen chip is filled with the brand colour, without a check mark.
+    // The chosen chip is filled with the brand colour, without a check mark. All chips keep one
+    // weight: a bolder chosen label would no longer fit the chip sized for the plain one.
     const QString css =
         QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 16px;"
-                       " padding: 6px 16px; font-size: 13px; min-height: 20px; }"
+                       " padding: 6px 16px; font-size: 13px; font-weight: 600; min-height: 20px; }"
                        "QPushButton:hover { border-color: %4; }"
-                       "QPushButton:checked { background: %4; color: white; border-color: %4; font-weight: 600; }")
+                       "QPushButton:checked { background: %4; color: white; border-color: %4; }")
             .arg(cssColor(c.surface), cssColor(c.ink), cssColor(c.line), cssColor(c.brand));
     for (QPushButton* chip : chips_) {
         chip->setStyleSheet(css);
