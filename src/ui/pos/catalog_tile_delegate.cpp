@@ -114,7 +114,6 @@ void CatalogTileDelegate::paintCard(QPainter* p, const QRect& tile, const Produc
     QFont struckFont = base;
     struckFont.setPixelSize(11);
     struckFont.setStrikeOut(true);
-    const QFontMetricsF priceMetrics(priceFont);
     const QFontMetricsF struckMetrics(struckFont);
     const bool discounted = !texts.regularPrice.isEmpty();
     const qreal bottom = tile.bottom() - padding + 1;
@@ -128,6 +127,11 @@ void CatalogTileDelegate::paintCard(QPainter* p, const QRect& tile, const Produc
     p->drawLine(QPointF(plus.left() + 7, plus.center().y()), QPointF(plus.right() - 7, plus.center().y()));
 
     const qreal priceWidth = plus.left() - 6 - (tile.left() + padding);
+    // A long amount on a narrow tile is written smaller before anything of it is cut.
+    while (priceFont.pixelSize() > 11 && QFontMetricsF(priceFont).horizontalAdvance(texts.price) > priceWidth) {
+        priceFont.setPixelSize(priceFont.pixelSize() - 1);
+    }
+    const QFontMetricsF priceMetrics(priceFont);
     const QRectF priceLine(tile.left() + padding, bottom - priceMetrics.height(), priceWidth, priceMetrics.height());
     p->setFont(priceFont);
     p->setPen(discounted ? qColor(c.danger) : qColor(c.brand));

@@ -94,7 +94,8 @@ protected:
         list.push_back(product("p7", "Shakar 1 kg", 16500, 140));
         list.push_back(product("p8", "Guruch Lazer 1 kg", 28000, 0, true));
         list.push_back(product("p9", "Choy Ahmad Tea qora, 100 paket", 36500, 11));
-        for (int i = 10; i < 30; ++i) {
+        list.push_back(discounted(product("p10", "Televizor Samsung 55\" 4K UHD Smart", 7450000, 2), 7.5));
+        for (int i = 11; i < 30; ++i) {
             list.push_back(product(QStringLiteral("p%1").arg(i), QStringLiteral("Mahsulot %1").arg(i), 1000.0 * i, i % 7));
         }
         return list;
