@@ -228,6 +228,10 @@ private:
             co_return;  // the previous tap on this row is still being stored
         }
         busy_.insert(product.id);
+        // Everything of the sheet that is needed after a suspension is taken now: the sheet may
+        // be closed while the row is being stored.
+        const std::function<QCoro::Task<void>()> reload = reloadFavorites_;
+        const std::optional<QString> branchId = branchId_;
         const bool wasFavorite = favoriteIds_().count(product.id) > 0;
         const std::shared_ptr<ProductRepository> repo = container_.read(productRepoProvider);
         bool stored = true;
@@ -235,14 +239,13 @@ private:
             if (wasFavorite) {
                 co_await repo->removeFavorite(product.id);
             } else {
-                co_await repo->addFavorite(product.id, branchId_);
+                co_await repo->addFavorite(product.id, branchId);
             }
         } catch (const std::exception&) {
             stored = false;
         }
         if (stored) {
             // The screen's own list, read again; the row's mark follows it.
-            std::function<QCoro::Task<void>()> reload = reloadFavorites_;
             co_await reload();
         }
         if (!self) {

@@ -66,7 +66,13 @@ ProductImageLoader::ProductImageLoader(std::unique_ptr<QNetworkAccessManager> ma
     }
 }
 
-ProductImageLoader::~ProductImageLoader() = default;
+ProductImageLoader::~ProductImageLoader() {
+    // Requests still running are aborted with the manager; their ends must not reach a loader
+    // that is half gone.
+    for (QNetworkReply* reply : manager_->findChildren<QNetworkReply*>()) {
+        QObject::disconnect(reply, nullptr, this, nullptr);
+    }
+}
 
 QImage ProductImageLoader::picture(const QString& url) {
     if (const QImage* image = images_.object(url)) {

@@ -128,6 +128,9 @@ TEST_F(ProductAreaLook, GridAndList) {
     showWindow();
     letPicturesArrive();
     shoot(QStringLiteral("product-area-grid"));
+    window->resize(1920, 1080);
+    shoot(QStringLiteral("product-area-grid-1920x1080"));
+    window->resize(1024, 640);
     view->setListMode(true);
     shoot(QStringLiteral("product-area-list"));
     view->setProducts({});
