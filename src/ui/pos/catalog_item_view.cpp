@@ -112,8 +112,12 @@ bool CatalogItemView::isDisabled(int row) const {
 }
 
 void CatalogItemView::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ApplicationPaletteChange) {
-        setStyleSheet(scrollingListStyle());
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+        // Only a new palette changes the style; setting the same one again would repeat this.
+        const QString style = scrollingListStyle();
+        if (style != styleSheet()) {
+            setStyleSheet(style);
+        }
     }
     QListView::changeEvent(event);
 }

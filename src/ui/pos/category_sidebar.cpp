@@ -222,8 +222,11 @@ void CategorySidebar::follow(bool shown, bool animate) {
 }
 
 void CategorySidebar::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ApplicationPaletteChange) {
-        list_->setStyleSheet(scrollingListStyle());
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+        const QString style = scrollingListStyle();
+        if (style != list_->styleSheet()) {
+            list_->setStyleSheet(style);
+        }
     }
     QWidget::changeEvent(event);
 }

@@ -13,6 +13,8 @@
 #include "ui/pos/catalog_texts.h"
 
 #include <QAbstractListModel>
+#include <QAction>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -140,7 +142,6 @@ public:
           reloadFavorites_(std::move(reloadFavorites)),
           result_(std::move(result)) {
         setObjectName(QStringLiteral("favoritePickerContent"));
-        const AppColors& c = AppColors::current();
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(10);
@@ -149,7 +150,7 @@ public:
         search_ = new QLineEdit(this);
         search_->setObjectName(QStringLiteral("favoritePickerSearch"));
         search_->setPlaceholderText(QStringLiteral("Nomi boʻyicha qidirish..."));
-        search_->addAction(glyphIcon(Glyph::search, qColor(c.muted), 20), QLineEdit::LeadingPosition);
+        searchIcon_ = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
         search_->setClearButtonEnabled(true);
         search_->setMinimumHeight(44);
 
@@ -158,14 +159,10 @@ public:
         title->setObjectName(QStringLiteral("favoritePickerTitle"));
         title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
         header->addWidget(title, 1);
-        auto* close = new QPushButton(QStringLiteral("Yopish"), this);
-        close->setObjectName(QStringLiteral("favoritePickerClose"));
-        close->setCursor(Qt::PointingHandCursor);
-        close->setStyleSheet(
-            QStringLiteral("QPushButton { color: %1; font-weight: 600; border: none; padding: 6px 12px; border-radius: 10px; }"
-                           "QPushButton:focus, QPushButton:hover { background: %2; }")
-                .arg(qColor(c.brand).name(), cssColor(c.brandSoft)));
-        header->addWidget(close);
+        close_ = new QPushButton(QStringLiteral("Yopish"), this);
+        close_->setObjectName(QStringLiteral("favoritePickerClose"));
+        close_->setCursor(Qt::PointingHandCursor);
+        header->addWidget(close_);
         layout->addLayout(header);
         layout->addWidget(search_);
 
@@ -182,10 +179,10 @@ public:
         list_->setUniformItemSizes(true);
         list_->setMouseTracking(true);
         list_->viewport()->setAutoFillBackground(false);
-        list_->setStyleSheet(scrollingListStyle());
         layout->addWidget(list_, 1);
 
-        connect(close, &QPushButton::clicked, this, [this] { result_.done(ModalClosed{}); });
+        restyle();
+        connect(close_, &QPushButton::clicked, this, [this] { result_.done(ModalClosed{}); });
         connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { runSearch(text); });
         connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
             if (index.isValid()) {
@@ -203,7 +200,29 @@ public:
         return {QWidget::sizeHint().width(), std::max(160, height)};
     }
 
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+            restyle();
+        }
+        QWidget::changeEvent(event);
+    }
+
 private:
+    void restyle() {
+        const AppColors& c = AppColors::current();
+        if (c == colors_) {
+            return;  // the style of the children changed, not the palette
+        }
+        colors_ = c;
+        searchIcon_->setIcon(glyphIcon(Glyph::search, qColor(c.muted), 20));
+        close_->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; font-weight: 600; border: none; padding: 6px 12px; border-radius: 10px; }"
+                           "QPushButton:focus, QPushButton:hover { background: %2; }")
+                .arg(qColor(c.brand).name(), cssColor(c.brandSoft)));
+        list_->setStyleSheet(scrollingListStyle());
+    }
+
     QCoro::Task<void> runSearch(QString text) {
         QPointer<FavoritePickerSheet> self(this);
         const int attempt = ++searches_;
@@ -266,6 +285,9 @@ private:
     std::function<QCoro::Task<void>()> reloadFavorites_;
     ModalResult<ModalClosed> result_;
     QLineEdit* search_ = nullptr;
+    QAction* searchIcon_ = nullptr;
+    AppColors colors_;
+    QPushButton* close_ = nullptr;
     QListView* list_ = nullptr;
     PickerModel* model_ = nullptr;
     std::set<QString> busy_;
