@@ -16,4 +16,10 @@ const ValueProvider<ProductRepository> productRepoProvider{
                                                    ref.read(catalogSearchEngineProvider));
     }};
 
+const ValueProvider<LiveSearch> liveSearchProvider{
+    "liveSearchProvider", [](Ref& ref) {
+        return std::make_shared<LiveSearch>(ref.read(dbProvider),
+                                            ref.read(catalogSearchEngineProvider));
+    }};
+
 }  // namespace savdix

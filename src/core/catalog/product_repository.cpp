@@ -61,7 +61,9 @@ qint64 countActive(SQLite::Database& db, CatalogSearchEngine* engine) {
     return statement.getColumn(0).getInt64();
 }
 
-CatalogFilter filterOf(const std::optional<QString>& categoryId, const QString& stockFilter) {
+}  // namespace
+
+CatalogFilter catalogFilter(const std::optional<QString>& categoryId, const QString& stockFilter) {
     CatalogFilter filter;
     if (categoryId) {
         filter.categoryId = categoryId->toStdString();
@@ -74,7 +76,26 @@ CatalogFilter filterOf(const std::optional<QString>& categoryId, const QString& 
     return filter;
 }
 
-}  // namespace
+std::optional<std::vector<Product>> engineProductList(SQLite::Database& db,
+                                                      CatalogSearchEngine& engine,
+                                                      const CatalogFilter& filter,
+                                                      const std::string& trimmedText, int limit) {
+    if (!trimmedText.empty()) {
+        return engine.search(db, trimmedText, filter, limit);
+    }
+    return engine.list(db, filter, limit);
+}
+
+std::vector<Product> sqlProductList(SQLite::Database& db, const CatalogFilter& filter,
+                                    const std::string& trimmedText, int limit) {
+    if (trimmedText.empty()) {
+        return toProducts(listedRows(db, filter, limit));
+    }
+    std::vector<std::string> conditions;
+    std::vector<std::string> arguments;
+    appendFilterSql(filter, conditions, arguments);
+    return toProducts(rankedSearchRows(db, trimmedText, limit, conditions, arguments));
+}
 
 ProductRepository::ProductRepository(std::shared_ptr<AppDatabase> db, std::shared_ptr<Clock> clock,
                                      std::shared_ptr<CatalogSearchEngine> engine)
@@ -82,26 +103,15 @@ ProductRepository::ProductRepository(std::shared_ptr<AppDatabase> db, std::share
 
 QCoro::Task<std::vector<Product>> ProductRepository::query(std::optional<QString> categoryId,
                                                            QString stockFilter, QString text) {
-    const CatalogFilter filter = filterOf(categoryId, stockFilter);
+    const CatalogFilter filter = catalogFilter(categoryId, stockFilter);
     const std::string trimmed = text.trimmed().toStdString();
     auto job = [trimmed, filter, engine = engine_](SQLite::Database& db) {
-        if (!trimmed.empty()) {
-            if (engine) {
-                if (auto found = engine->search(db, trimmed, filter, listLimit)) {
-                    return std::move(*found);
-                }
-            }
-            std::vector<std::string> conditions;
-            std::vector<std::string> arguments;
-            appendFilterSql(filter, conditions, arguments);
-            return toProducts(rankedSearchRows(db, trimmed, listLimit, conditions, arguments));
-        }
         if (engine) {
-            if (auto listed = engine->list(db, filter, listLimit)) {
-                return std::move(*listed);
+            if (auto found = engineProductList(db, *engine, filter, trimmed, listLimit)) {
+                return std::move(*found);
             }
         }
-        return toProducts(listedRows(db, filter, listLimit));
+        return sqlProductList(db, filter, trimmed, listLimit);
     };
     co_return co_await db_->run(std::move(job));
 }

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace savdix {
@@ -57,5 +58,17 @@ private:
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<CatalogSearchEngine> engine_;
 };
+
+// The filter of `query`'s arguments.
+CatalogFilter catalogFilter(const std::optional<QString>& categoryId, const QString& stockFilter);
+// `query`'s list from the engine: ranked matches of a non-empty text, else the products by name;
+// absent while the engine's index is not ready. On the connection's worker only.
+std::optional<std::vector<Product>> engineProductList(SQLite::Database& db,
+                                                      CatalogSearchEngine& engine,
+                                                      const CatalogFilter& filter,
+                                                      const std::string& trimmedText, int limit);
+// The same list through SQL, on any connection to the file. Throws SQLite::Exception.
+std::vector<Product> sqlProductList(SQLite::Database& db, const CatalogFilter& filter,
+                                    const std::string& trimmedText, int limit);
 
 }  // namespace savdix

@@ -216,6 +216,62 @@ void paintOutline(QPainter& p, Glyph glyph, const QColor& color) {
         case Glyph::check:
             p.drawPath(polyline({{5, 12.5}, {10, 17.5}, {19.5, 7}}));
             break;
+        case Glyph::search:
+            p.drawEllipse(QPointF(10, 10), 6, 6);
+            p.drawLine(QPointF(14.5, 14.5), QPointF(20, 20));
+            break;
+        case Glyph::keyboard:
+        case Glyph::keyboardHide: {
+            // The hiding keyboard sits higher, to leave room for its arrow.
+            const qreal top = glyph == Glyph::keyboard ? 6 : 3;
+            p.drawRoundedRect(QRectF(2.5, top, 19, 12), 2, 2);
+            for (const qreal x : {6.5, 10.0, 13.5, 17.5}) {
+                dot(x, top + 3.5, 0.9);
+                dot(x, top + 6.5, 0.9);
+            }
+            p.drawLine(QPointF(8.5, top + 9.5), QPointF(15.5, top + 9.5));
+            if (glyph == Glyph::keyboardHide) {
+                p.drawPath(polyline({{9, 18.5}, {12, 21}, {15, 18.5}}));
+            }
+            break;
+        }
+        case Glyph::viewList:
+            for (const qreal y : {6.0, 12.0, 18.0}) {
+                dot(4.5, y, 1.4);
+                p.drawLine(QPointF(9, y), QPointF(20.5, y));
+            }
+            break;
+        case Glyph::viewGrid:
+            for (const qreal y : {4.0, 13.0}) {
+                for (const qreal x : {4.0, 13.0}) {
+                    p.drawRoundedRect(QRectF(x, y, 7, 7), 1.2, 1.2);
+                }
+            }
+            break;
+        case Glyph::star: {
+            QPainterPath star;
+            for (int i = 0; i < 10; ++i) {
+                const qreal radius = i % 2 == 0 ? 9.5 : 4;
+                const qreal angle = -M_PI / 2 + i * M_PI / 5;
+                const QPointF point(12 + radius * std::cos(angle), 12.8 + radius * std::sin(angle));
+                if (i == 0) {
+                    star.moveTo(point);
+                } else {
+                    star.lineTo(point);
+                }
+            }
+            star.closeSubpath();
+            p.setBrush(color);
+            p.drawPath(star);
+            break;
+        }
+        case Glyph::cartAdd:
+            p.drawPath(polyline({{2, 4}, {5, 4}, {7.5, 15}, {18.5, 15}, {20.5, 8}, {14, 8}}));
+            dot(9, 19.5, 1.6);
+            dot(17, 19.5, 1.6);
+            p.drawLine(QPointF(10.5, 5.5), QPointF(10.5, 11.5));
+            p.drawLine(QPointF(7.5, 8.5), QPointF(13.5, 8.5));
+            break;
         case Glyph::report:
             p.drawRoundedRect(QRectF(4, 3, 16, 18), 2, 2);
             p.drawLine(QPointF(8.5, 17), QPointF(8.5, 13));

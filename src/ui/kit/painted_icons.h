@@ -34,6 +34,13 @@ enum class Glyph {
     receipt,
     people,
     backspace,
+    search,        // a magnifying glass
+    keyboard,
+    keyboardHide,  // a keyboard with an arrow down under it
+    viewList,      // three rows with bullets
+    viewGrid,      // four squares
+    star,          // filled
+    cartAdd,       // a trolley with a plus
     check,
     report,
     stopCircle,

@@ -3,6 +3,7 @@
 #include "core/i18n/app_strings.h"
 #include "ui/kit/retranslatable.h"
 #include "ui/kit/style_roles.h"
+#include "ui/pos/pos_screen.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/shift/close_shift_sheet.h"
 #include "ui/shift/open_shift_screen.h"
@@ -44,9 +45,7 @@ QWidget* createSettingsScreen(ProviderContainer& container) { return new Setting
 
 QWidget* createOpenShiftScreen(ProviderContainer& container) { return new OpenShiftScreen(container); }
 
-QWidget* createPosScreen(ProviderContainer&) {
-    return new NamedFrame(QStringLiteral("PosScreen"), QStringLiteral("cash_title"));
-}
+QWidget* createPosScreen(ProviderContainer& container) { return new PosScreen(container); }
 
 QWidget* createHistoryScreen(ProviderContainer&) {
     return new NamedFrame(QStringLiteral("HistoryScreen"), QStringLiteral("nav_sales"));
