@@ -20,6 +20,7 @@
 #include "support/cached_catalog.h"
 #include "support/catalog_generator.h"
 #include "support/run_task.h"
+#include "support/ui_stall_meter.h"
 #include "ui/kit/app_theme.h"
 #include "ui/pos/pos_screen.h"
 
@@ -195,22 +196,10 @@ void typingStall(benchmark::State& state, bool withEngine) {
     for (auto _ : state) {
         screen->searchField()->clear();
         pause(500);
-        QElapsedTimer sinceTick;
-        double longestGap = 0;
-        QTimer heartbeat;
-        heartbeat.setTimerType(Qt::PreciseTimer);
-        heartbeat.setInterval(1);
-        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-            sinceTick.restart();
-        });
-        heartbeat.start();
-        sinceTick.start();
+        bench::UiStallMeter meter;
+        meter.start();
         const QString word = QStringLiteral("kompot");
-        for (int i = 0; i < word.size(); ++i) {
-            if (i + 1 == word.size()) {
-                break;
-            }
+        for (int i = 0; i + 1 < word.size(); ++i) {
             typeChar(word.at(i));
             pause(120);
         }
@@ -221,8 +210,8 @@ void typingStall(benchmark::State& state, bool withEngine) {
         pumpUntil([&] { return screen->products().data() != before; });
         listMs = static_cast<double>(sinceLastKey.nsecsElapsed()) / 1e6;
         pause(200);  // the list is painted
-        heartbeat.stop();
-        stall = longestGap;
+        meter.stop();
+        stall = meter.longestMs();
     }
     state.counters["stall_max_ms"] = stall;
     state.counters["list_ms"] = listMs;

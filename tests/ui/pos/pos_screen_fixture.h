@@ -11,6 +11,7 @@
 #include "testkit/await.h"
 #include "testkit/test_environment.h"
 #include "testkit/ui/screenshot.h"
+#include "testkit/ui/snacks.h"
 #include "ui/kit/app_snack.h"
 #include "ui/kit/dialog_providers.h"
 #include "ui/pos/pos_screen.h"
@@ -132,14 +133,8 @@ protected:
     }
 
     QString snackText() const {
-        // A replaced message may linger until its deferred deletion: the shown one counts.
-        const auto snacks = window->findChildren<AppSnack*>();
-        for (auto it = snacks.rbegin(); it != snacks.rend(); ++it) {
-            if ((*it)->isVisible()) {
-                return (*it)->message();
-            }
-        }
-        return QString();
+        const AppSnack* snack = shownSnack(window.get());
+        return snack ? snack->message() : QString();
     }
 
     TestEnvironment env;
