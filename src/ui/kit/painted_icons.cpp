@@ -216,10 +216,6 @@ void paintOutline(QPainter& p, Glyph glyph, const QColor& color) {
         case Glyph::check:
             p.drawPath(polyline({{5, 12.5}, {10, 17.5}, {19.5, 7}}));
             break;
-        case Glyph::search:
-            p.drawEllipse(QPointF(10, 10), 6, 6);
-            p.drawLine(QPointF(14.5, 14.5), QPointF(20, 20));
-            break;
         case Glyph::keyboard:
         case Glyph::keyboardHide: {
             // The hiding keyboard sits higher, to leave room for its arrow.

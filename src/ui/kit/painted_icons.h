@@ -34,7 +34,6 @@ enum class Glyph {
     receipt,
     people,
     backspace,
-    search,        // a magnifying glass
     keyboard,
     keyboardHide,  // a keyboard with an arrow down under it
     viewList,      // three rows with bullets

@@ -464,8 +464,10 @@ bool PosScreen::eventFilter(QObject* watched, QEvent* event) {
 // the focus keeper's delay could lose the first digits of a code.
 bool PosScreen::handOverKey(QObject* watched, QEvent* event) {
     auto* target = qobject_cast<QWidget*>(watched);
-    if (!target || target == search_ || !isVisible() || !isAncestorOf(target) ||
-        isTextField(target) || DialogService::hasOpenModal(this)) {
+    // A key the field left unused (Enter) travels on to the field's parents: not a key to hand
+    // over.
+    if (!target || target == search_ || target->isAncestorOf(search_) || !isVisible() ||
+        !isAncestorOf(target) || isTextField(target) || DialogService::hasOpenModal(this)) {
         return false;
     }
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -561,7 +563,7 @@ QCoro::Task<void> PosScreen::addFavorite() {
 
 QCoro::Task<void> PosScreen::removeFavorite(Product product) {
     QPointer<PosScreen> self(this);
-    const bool confirmed = co_await confirmRemoveFavorite(this, product);
+    const bool confirmed = co_await confirmRemoveFavorite(this, container_, product);
     if (!self || !confirmed) {
         co_return;
     }

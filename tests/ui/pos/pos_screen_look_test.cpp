@@ -32,7 +32,7 @@ protected:
         }
         writeProducts(products);
         const auto categories = generator.categories();
-        await(container->read(dbProvider)->run([categories](SQLite::Database& connection) {
+        testkit::await(container->read(dbProvider)->run([categories](SQLite::Database& connection) {
             SQLite::Statement insert(connection, "INSERT OR REPLACE INTO categories (id, name) VALUES (?, ?)");
             for (const auto& category : categories) {
                 insert.bind(1, category.id.toStdString());
@@ -43,7 +43,7 @@ protected:
         }));
         const auto repo = container->read(productRepoProvider);
         for (const char* id : {"milk", "bread", "cheese", "sutli"}) {
-            await(repo->addFavorite(QString::fromLatin1(id), QStringLiteral("b1")));
+            testkit::await(repo->addFavorite(QString::fromLatin1(id), QStringLiteral("b1")));
         }
     }
 

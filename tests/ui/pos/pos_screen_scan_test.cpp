@@ -2,6 +2,7 @@
 // without Enter, into the search field or while another control of the screen has the focus.
 #include "pos_screen_fixture.h"
 
+#include "ui/pos/catalog_item_view.h"
 #include "ui/pos/product_catalog_view.h"
 
 #include <QAbstractItemView>
