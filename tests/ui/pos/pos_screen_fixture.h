@@ -106,7 +106,7 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(waitUntil([&] { return screen->products().size() == smallShop().size(); }));
+        ASSERT_TRUE(waitUntil([&] { return !screen->products().empty(); }));
         ASSERT_TRUE(waitUntil([&] { return field()->hasFocus(); }));
     }
 

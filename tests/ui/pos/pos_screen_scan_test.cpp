@@ -7,6 +7,8 @@
 
 #include <QAbstractItemView>
 
+#include <semaphore>
+
 namespace savdix {
 namespace {
 
@@ -36,10 +38,16 @@ TEST_F(PosScreenTest, AScaleLabelRingsUpOnceWithOrWithoutEnter) {
     for (const bool enter : {false, true}) {
         SCOPED_TRACE(enter ? "with Enter" : "without Enter");
         cart()->clear();
-        typeLikeScanner(QStringLiteral("210042012507"), enter);
+        typeLikeScanner(QStringLiteral("21004201250"), false);
+        // The database worker is held while the last digit and Enter arrive, so the scan of the
+        // twelfth digit is still waiting for its lookups when Enter submits the same code.
+        auto held = std::make_shared<std::binary_semaphore>(0);
+        auto hold = container->read(dbProvider)->run([held](SQLite::Database&) { held->acquire(); });
+        typeLikeScanner(QStringLiteral("7"), enter);
+        held->release();
+        testkit::await(std::move(hold));
         ASSERT_TRUE(waitUntil([&] { return quantityOf("cheese") > 0 && field()->text().isEmpty(); }));
-        // Let anything a second trigger could still do happen before counting.
-        QTest::qWait(100);
+        QTest::qWait(100);  // whatever a second scan would do, it has done by now
         EXPECT_DOUBLE_EQ(quantityOf("cheese"), 1.25);
         EXPECT_EQ(cart()->lines().size(), 1u);
         EXPECT_EQ(snackText(), QStringLiteral("Pishloq: 1.25 kg"));
