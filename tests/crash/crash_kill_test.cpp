@@ -242,10 +242,8 @@ int main(int argc, char** argv) {
             for (const auto& violation : violations) {
                 std::printf("  VIOLATION %s\n", violation.c_str());
             }
-            const QString kept = QDir(options.dir).filePath(QStringLiteral("failed"));
             temporary.setAutoRemove(false);
             std::printf("crash-test: the file is kept in %s\n", options.dir.toLocal8Bit().constData());
-            (void)kept;
             return 1;
         }
         if (kill % 50 == 0) {

@@ -14,8 +14,6 @@ namespace savdix::crash {
 
 namespace {
 
-const QString branch = QStringLiteral("b1");
-
 // Amounts are split on this step so that every part stays a whole, exactly stored number.
 constexpr double moneyStep = 125;
 
@@ -43,20 +41,23 @@ std::optional<StoredSale> randomStoredSale(SQLite::Database& db) {
 
 }  // namespace
 
-Workload::Workload(std::shared_ptr<AppDatabase> db, std::uint64_t seed, AckSink acknowledge)
+Workload::Workload(std::shared_ptr<AppDatabase> db, std::uint64_t seed, AckSink acknowledge,
+                   std::vector<CatalogProduct> catalog, TillSession session)
     : db_(std::move(db)),
       clock_(std::make_shared<SystemClock>()),
       sales_(db_, clock_),
       customers_(nullptr, db_, clock_),
       random_(seed),
-      acknowledge_(std::move(acknowledge)) {}
+      acknowledge_(std::move(acknowledge)),
+      catalog_(std::move(catalog)),
+      session_(std::move(session)) {}
 
 int Workload::pick(int lowest, int highest) {
     return std::uniform_int_distribution<int>(lowest, highest)(random_);
 }
 
 QCoro::Task<void> Workload::seedCatalog() {
-    auto job = [](SQLite::Database& db) {
+    auto job = [catalog = catalog_](SQLite::Database& db) {
         if (db.execAndGet("SELECT count(*) FROM products").getInt() > 0) {
             return;
         }
@@ -64,7 +65,7 @@ QCoro::Task<void> Workload::seedCatalog() {
         SQLite::Statement insert(db,
                                  "INSERT INTO products (id, name, barcode, is_weighted, "
                                  "selling_price, stock) VALUES (?, ?, ?, ?, ?, ?)");
-        for (const auto& product : crashCatalog()) {
+        for (const auto& product : catalog) {
             insert.bind(1, product.id);
             insert.bind(2, product.name);
             insert.bind(3, "478" + product.id.substr(2));
@@ -79,14 +80,16 @@ QCoro::Task<void> Workload::seedCatalog() {
     co_await db_->run(std::move(job));
     Ack ack;
     ack.kind = Ack::Kind::catalog;
-    ack.lines = static_cast<int>(crashCatalog().size());
+    ack.lines = static_cast<int>(catalog_.size());
     acknowledge_(ack);
 }
 
 QCoro::Task<void> Workload::step() {
     const int roll = pick(1, 100);
-    if (roll <= 62) {
+    if (roll <= 60) {
         co_await sell();
+    } else if (roll <= 62) {
+        co_await sellAgain();
     } else if (roll <= 77) {
         co_await refundSomething();
     } else if (roll <= 84) {
@@ -99,14 +102,14 @@ QCoro::Task<void> Workload::step() {
 QCoro::Task<void> Workload::sell() {
     Sale sale;
     sale.id = newUuid();
-    sale.branchId = branch;
-    sale.terminalId = QStringLiteral("t1");
-    sale.shiftId = QStringLiteral("shift-1");
-    sale.cashierId = QStringLiteral("u1");
-    sale.cashierCode = QStringLiteral("1001");
+    sale.branchId = session_.branchId;
+    sale.terminalId = session_.terminalId;
+    sale.shiftId = session_.shiftId;
+    sale.cashierId = session_.cashierId;
+    sale.cashierCode = session_.cashierCode;
     sale.soldAt = clock_->utcIsoNow();
 
-    const auto& catalog = crashCatalog();
+    const auto& catalog = catalog_;
     const int lines = pick(1, 10);
     for (int i = 0; i < lines; ++i) {
         const CatalogProduct& product = catalog[static_cast<std::size_t>(
@@ -197,6 +200,19 @@ QCoro::Task<void> Workload::sell() {
     ack.lines = lines;
     ack.payments = payments;
     acknowledge_(ack);
+    lastSale_ = sale;
+}
+
+QCoro::Task<void> Workload::sellAgain() {
+    if (!lastSale_) {
+        co_await sell();
+        co_return;
+    }
+    // What a checkout retried after an unclear failure does: the stored sale must stay as it is.
+    const Sale again = *lastSale_;
+    if (co_await sales_.commitSale(again)) {
+        throw std::runtime_error("sale " + again.id.toStdString() + " was recorded a second time");
+    }
 }
 
 QCoro::Task<void> Workload::refundSomething() {
@@ -233,8 +249,8 @@ QCoro::Task<void> Workload::refundSomething() {
         co_return;
     }
     const std::optional<Sale> refund =
-        co_await sales_.refund(branch, QStringLiteral("1001"), QStringLiteral("u1"), *refunded,
-                               lines, QStringLiteral("shift-1"), QStringLiteral("t1"));
+        co_await sales_.refund(session_.branchId, session_.cashierCode, session_.cashierId,
+                               *refunded, lines, session_.shiftId, session_.terminalId);
     if (!refund) {
         throw std::runtime_error("a refund was refused while no other one ran");
     }
@@ -250,7 +266,7 @@ QCoro::Task<void> Workload::refundSomething() {
 QCoro::Task<void> Workload::addCustomer() {
     const QString name = QStringLiteral("Mijoz %1").arg(pick(1, 1000000));
     const std::optional<QString> phone = QStringLiteral("+99890%1").arg(pick(1000000, 9999999));
-    const Customer customer = co_await customers_.add(branch, name, phone);
+    const Customer customer = co_await customers_.add(session_.branchId, name, phone);
     Ack ack;
     ack.kind = Ack::Kind::customer;
     ack.id = customer.id.toStdString();
@@ -269,7 +285,8 @@ QCoro::Task<void> Workload::repay() {
                               ? std::max(moneyStep, roundDown(debt * pick(1, 4) / 4))
                               : debt + 1000;
     const Customer stored =
-        co_await customers_.repay(branch, QString::fromStdString(id), QStringLiteral("cash"), amount);
+        co_await customers_.repay(session_.branchId, QString::fromStdString(id),
+                                  QStringLiteral("cash"), amount);
     (void)stored;
     Ack ack;
     ack.kind = Ack::Kind::repayment;

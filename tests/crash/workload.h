@@ -14,18 +14,30 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace savdix::crash {
 
+// Who sells, where, and in which shift.
+struct TillSession {
+    QString branchId = QStringLiteral("b1");
+    QString terminalId = QStringLiteral("t1");
+    QString cashierId = QStringLiteral("u1");
+    std::optional<QString> cashierCode = QStringLiteral("1001");
+    std::optional<QString> shiftId = QStringLiteral("shift-1");
+};
+
 // A till at full speed: sales of 1 to 10 lines paid in cash, by card, by phone, on credit or
 // mixed; refunds of parts of earlier sales; new customers; repayments, some larger than the
-// debt. Everything goes through the real repositories on the file of `db`, one call at a time,
+// debt; now and then the last sale committed once more, as a retried checkout would. Everything goes through the real repositories on the file of `db`, one call at a time,
 // and each call that returns is acknowledged through `acknowledge`.
 class Workload {
 public:
     using AckSink = std::function<void(const Ack&)>;
 
-    Workload(std::shared_ptr<AppDatabase> db, std::uint64_t seed, AckSink acknowledge);
+    // Sells from `catalog` (seeded by seedCatalog unless the file has another catalog).
+    Workload(std::shared_ptr<AppDatabase> db, std::uint64_t seed, AckSink acknowledge,
+             std::vector<CatalogProduct> catalog = crashCatalog(), TillSession session = {});
 
     // Writes the catalog in one transaction unless the file has it, then acknowledges it.
     QCoro::Task<void> seedCatalog();
@@ -34,6 +46,7 @@ public:
     QCoro::Task<void> sell();
 
 private:
+    QCoro::Task<void> sellAgain();
     QCoro::Task<void> refundSomething();
     QCoro::Task<void> addCustomer();
     QCoro::Task<void> repay();
@@ -47,6 +60,9 @@ private:
     CustomerRepository customers_;
     std::mt19937_64 random_;
     AckSink acknowledge_;
+    std::vector<CatalogProduct> catalog_;
+    TillSession session_;
+    std::optional<Sale> lastSale_;
 };
 
 }  // namespace savdix::crash
