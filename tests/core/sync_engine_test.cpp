@@ -445,6 +445,49 @@ TEST_F(SyncEngineTest, RowsAreSentOnceTheirMomentHasCome) {
     EXPECT_EQ(statuses.back(), 0);
 }
 
+// The server never takes a debt below 0: a repayment that overtook the credit sale it pays
+// off would be clipped and the sale owed again. Other events overtake as before.
+TEST_F(SyncEngineTest, ARepaymentWaitsForTheEarlierEventsOfItsCustomer) {
+    ackEverything();
+    const auto repayment = [](const char* id, const char* customer) {
+        return json{{"id", id}, {"customer_id", customer}, {"amount", 1000.0}}.dump();
+    };
+    insert({.uid = "credit-c1", .sequence = 1, .entityId = "s1", .nextAttemptAt = isoIn(60s),
+            .payload = json{{"id", "s1"}, {"customer_id", "c1"}}.dump()});
+    insert({.uid = "new-c3", .sequence = 2, .entityType = "customer", .entityId = "c3",
+            .nextAttemptAt = isoIn(60s), .payload = json{{"id", "c3"}}.dump()});
+    insert({.uid = "repay-c1", .sequence = 3, .entityType = "customer_payment", .entityId = "r1",
+            .payload = repayment("r1", "c1")});
+    insert({.uid = "repay-c2", .sequence = 4, .entityType = "customer_payment", .entityId = "r2",
+            .payload = repayment("r2", "c2")});
+    insert({.uid = "repay-c3", .sequence = 5, .entityType = "customer_payment", .entityId = "r3",
+            .payload = repayment("r3", "c3")});
+    insert({.uid = "cash-sale", .sequence = 6, .entityId = "s2",
+            .payload = json{{"id", "s2"}, {"customer_id", nullptr}}.dump()});
+
+    const auto sent = [this] {
+        std::vector<std::vector<std::string>> requests;
+        for (const auto& request : pushes()) {
+            requests.emplace_back();
+            const json body = request.json();
+            for (const json& event : body["events"]) {
+                requests.back().push_back(event["event_uid"]);
+            }
+        }
+        return requests;
+    };
+    await(engine->flush());
+    EXPECT_EQ(sent(), (std::vector<std::vector<std::string>>{{"repay-c2", "cash-sale"}}));
+
+    // Once the customer's earlier events got through, its repayments follow in the same pass.
+    env.clock->advance(60s);
+    await(engine->flush());
+    EXPECT_EQ(sent(), (std::vector<std::vector<std::string>>{{"repay-c2", "cash-sale"},
+                                                             {"credit-c1", "new-c3"},
+                                                             {"repay-c1", "repay-c3"}}));
+    EXPECT_EQ(statuses.back(), 0);
+}
+
 TEST_F(SyncEngineTest, RetryNowSendsBackedOffRowsAtOnce) {
     server.on("POST", "/api/v1/sync/push", ScriptedReply::json({{"message", "busy"}}, 503));
     insert({.uid = "r", .sequence = 1, .entityId = "r"});
