@@ -52,6 +52,28 @@ void addSignature(Signature& signature, std::string_view text) {
     }
 }
 
+// The rank of a product that starts its barcode, SKU or name key with the text (exact barcode,
+// exact SKU, barcode, SKU, name prefix), or -1 when none of them does.
+int prefixRank(std::size_t keyLength, std::size_t barcodeLength, std::size_t skuLength,
+               bool barcodePrefix, bool skuPrefix, bool namePrefix) {
+    if (barcodePrefix && barcodeLength == keyLength) {
+        return 0;
+    }
+    if (skuPrefix && skuLength == keyLength) {
+        return 1;
+    }
+    if (barcodePrefix) {
+        return 2;
+    }
+    if (skuPrefix) {
+        return 3;
+    }
+    return namePrefix ? 4 : -1;
+}
+
+// Past this many prefix members the sorted arrays are no quicker than the walk.
+constexpr std::size_t prefixMembersLimit = 250000;
+
 std::uint16_t clampLength(std::size_t length) {
     return static_cast<std::uint16_t>(std::min(length, maxKeyLength));
 }
@@ -67,6 +89,9 @@ struct SearchIndex::Query {
     std::string_view key;
     Signature signature{};
     std::array<std::size_t, counts> total{};
+    // Where the base's barcode, SKU and name prefix members stand in the sorted arrays.
+    enum Field { barcode, sku, name, fields };
+    std::array<std::pair<std::size_t, std::size_t>, fields> members{};
 };
 
 // --- building ---------------------------------------------------------------------------------
@@ -392,7 +417,7 @@ std::vector<SearchIndex::Hit> SearchIndex::search(std::string_view key, const Ca
     query.ranked = true;
     query.key = key;
     addSignature(query.signature, key);
-    const auto countIn = [this, key](const std::vector<std::uint32_t>& slots,
+    const auto rangeIn = [this, key](const std::vector<std::uint32_t>& slots,
                                      std::string_view Keys::*field, bool exact) {
         const auto keyOf = [this, field](std::uint32_t slot) { return keysOf(slot).*field; };
         const auto lower = std::partition_point(slots.begin(), slots.end(), [&](std::uint32_t s) {
@@ -402,19 +427,122 @@ std::vector<SearchIndex::Hit> SearchIndex::search(std::string_view key, const Ca
             const std::string_view k = keyOf(s);
             return exact ? k == key : startsWith(k, key);
         });
-        return static_cast<std::size_t>(upper - lower);
+        return std::pair{static_cast<std::size_t>(lower - slots.begin()),
+                         static_cast<std::size_t>(upper - slots.begin())};
     };
-    query.total[Query::exactBarcode] = countIn(byBarcode_, &Keys::barcode, true);
-    query.total[Query::exactSku] = countIn(bySku_, &Keys::sku, true);
-    query.total[Query::barcodePrefix] = countIn(byBarcode_, &Keys::barcode, false);
-    query.total[Query::skuPrefix] = countIn(bySku_, &Keys::sku, false);
-    query.total[Query::namePrefix] = countIn(byName_, &Keys::name, false);
+    const auto sizeOf = [](std::pair<std::size_t, std::size_t> range) {
+        return range.second - range.first;
+    };
+    query.members[Query::barcode] = rangeIn(byBarcode_, &Keys::barcode, false);
+    query.members[Query::sku] = rangeIn(bySku_, &Keys::sku, false);
+    query.members[Query::name] = rangeIn(byName_, &Keys::name, false);
+    query.total[Query::exactBarcode] = sizeOf(rangeIn(byBarcode_, &Keys::barcode, true));
+    query.total[Query::exactSku] = sizeOf(rangeIn(bySku_, &Keys::sku, true));
+    query.total[Query::barcodePrefix] = sizeOf(query.members[Query::barcode]);
+    query.total[Query::skuPrefix] = sizeOf(query.members[Query::sku]);
+    query.total[Query::namePrefix] = sizeOf(query.members[Query::name]);
     return run(query, filter, limit, nameOf);
 }
 
 std::vector<SearchIndex::Hit> SearchIndex::list(const CatalogFilter& filter, int limit,
                                                 const NameOf& nameOf) const {
     return run(Query{}, filter, limit, nameOf);
+}
+
+// The rank of a product for this search, or -1 when it does not match.
+int SearchIndex::rankFor(const Query& query, std::size_t slot, const Keys& keys, bool barcodePrefix,
+                         bool skuPrefix, bool namePrefix) const {
+    if (!query.ranked) {
+        return 5;
+    }
+    const std::string_view key = query.key;
+    const int prefix = prefixRank(key.size(), keys.barcode.size(), keys.sku.size(), barcodePrefix,
+                                  skuPrefix, namePrefix);
+    if (prefix >= 0) {
+        return prefix;
+    }
+    const Signature& has = signatures_[slot];
+    if ((query.signature[0] & ~has[0]) || (query.signature[1] & ~has[1])) {
+        return -1;
+    }
+    if (keys.name.find(key) != std::string_view::npos ||
+        keys.barcode.find(key) != std::string_view::npos ||
+        keys.sku.find(key) != std::string_view::npos) {
+        return 5;
+    }
+    return -1;
+}
+
+std::uint32_t SearchIndex::runStart(std::size_t slot) const {
+    // Runs of equal names are short: found by looking at the neighbours.
+    while (slot > 0 && (entries_[slot].flags & sameNameAsPrevious)) {
+        --slot;
+    }
+    return static_cast<std::uint32_t>(slot);
+}
+
+std::vector<SearchIndex::Hit> SearchIndex::bestOf(Buckets& buckets, std::size_t wanted) {
+    std::vector<Hit> hits;
+    const auto order = [](const Candidate& a, const Candidate& b) {
+        return std::tie(a.run, a.rowid) < std::tie(b.run, b.rowid);
+    };
+    for (std::size_t rank = 0; rank < buckets.size() && hits.size() < wanted; ++rank) {
+        auto& bucket = buckets[rank];
+        const std::size_t take = std::min(wanted - hits.size(), bucket.size());
+        std::partial_sort(bucket.begin(), bucket.begin() + static_cast<std::ptrdiff_t>(take),
+                          bucket.end(), order);
+        for (std::size_t i = 0; i < take; ++i) {
+            hits.push_back({bucket[i].rowid, static_cast<int>(rank)});
+        }
+    }
+    return hits;
+}
+
+// Every base product of ranks 0 to 4 starts its barcode, SKU or name key with the text, so the
+// sorted key arrays hold all of them: when they fill the answer, no walk over the base is
+// needed. A text that starts the names of "s..." or "sa..." products would otherwise be walked
+// to from "a" on. Nothing (and no walk saved) when they do not fill it.
+std::optional<std::vector<SearchIndex::Hit>> SearchIndex::prefixHits(
+    const Query& query, const CatalogFilter& filter, std::uint32_t category,
+    std::size_t wanted) const {
+    std::size_t members = 0;
+    for (const auto& [from, to] : query.members) {
+        members += to - from;
+    }
+    if (members > prefixMembersLimit || members < wanted) {
+        return std::nullopt;
+    }
+    const std::string_view key = query.key;
+    Buckets buckets;
+    std::size_t found = 0;
+    // A product is taken from the first array it stands in (barcode, SKU, name), so once.
+    const auto take = [&](const std::vector<std::uint32_t>& slots, Query::Field field) {
+        const auto [from, to] = query.members[field];
+        for (std::size_t i = from; i < to; ++i) {
+            const std::uint32_t slot = slots[i];
+            const Keys keys = keysOf(slot);
+            const bool barcodePrefix = startsWith(keys.barcode, key);
+            const bool skuPrefix = startsWith(keys.sku, key);
+            if ((field != Query::barcode && barcodePrefix) || (field == Query::name && skuPrefix)) {
+                continue;
+            }
+            const Entry& entry = entries_[slot];
+            if (!passes(entry, filter, category)) {
+                continue;
+            }
+            const int rank = prefixRank(key.size(), keys.barcode.size(), keys.sku.size(),
+                                        barcodePrefix, skuPrefix, startsWith(keys.name, key));
+            buckets[static_cast<std::size_t>(rank)].push_back({runStart(slot), entry.rowid});
+            ++found;
+        }
+    };
+    take(byBarcode_, Query::barcode);
+    take(bySku_, Query::sku);
+    take(byName_, Query::name);
+    if (found < wanted) {
+        return std::nullopt;
+    }
+    return bestOf(buckets, wanted);
 }
 
 // Walks the base in name order, sorting matches into one bucket per rank; each bucket keeps the
@@ -424,27 +552,12 @@ std::vector<SearchIndex::Hit> SearchIndex::list(const CatalogFilter& filter, int
 // starts a key with the text, and the sorted key arrays say how many there are, so the walk
 // knows when it has met them all. Ties of name are settled by rowid, so a run of equal names
 // is always walked to its end.
-std::vector<SearchIndex::Hit> SearchIndex::run(const Query& query, const CatalogFilter& filter,
-                                               int limit, const NameOf& nameOf) const {
-    if (limit <= 0) {
-        return {};
-    }
-    std::uint32_t category = noCategory;
-    if (filter.categoryId) {
-        const auto found = categoryIds_.find(*filter.categoryId);
-        if (found == categoryIds_.end()) {
-            return {};
-        }
-        category = found->second;
-    }
-    const auto wanted = static_cast<std::size_t>(limit);
+std::vector<SearchIndex::Hit> SearchIndex::walkBase(const Query& query, const CatalogFilter& filter,
+                                                    std::uint32_t category,
+                                                    std::size_t wanted) const {
     const std::string_view key = query.key;
 
-    struct Candidate {
-        std::uint32_t run;
-        std::int64_t rowid;
-    };
-    std::array<std::vector<Candidate>, 6> buckets;
+    Buckets buckets;
     std::array<std::size_t, Query::counts> seen{};
     const auto settled = [&] {
         std::size_t taken = 0;
@@ -460,46 +573,7 @@ std::vector<SearchIndex::Hit> SearchIndex::run(const Query& query, const Catalog
         return false;
     };
 
-    // The rank of a product for this search, or -1 when it does not match.
-    const auto rankOf = [&](std::size_t slot, const Keys& keys, bool barcodePrefix,
-                            bool skuPrefix, bool namePrefix) {
-        if (!query.ranked) {
-            return 5;
-        }
-        if (barcodePrefix && keys.barcode.size() == key.size()) {
-            return 0;
-        }
-        if (skuPrefix && keys.sku.size() == key.size()) {
-            return 1;
-        }
-        if (barcodePrefix) {
-            return 2;
-        }
-        if (skuPrefix) {
-            return 3;
-        }
-        if (namePrefix) {
-            return 4;
-        }
-        const Signature& has = signatures_[slot];
-        if ((query.signature[0] & ~has[0]) || (query.signature[1] & ~has[1])) {
-            return -1;
-        }
-        if (keys.name.find(key) != std::string_view::npos ||
-            keys.barcode.find(key) != std::string_view::npos ||
-            keys.sku.find(key) != std::string_view::npos) {
-            return 5;
-        }
-        return -1;
-    };
 
-    // Runs of equal names are short: found by looking at the neighbours.
-    const auto runStartOf = [this](std::size_t slot) {
-        while (slot > 0 && (entries_[slot].flags & sameNameAsPrevious)) {
-            --slot;
-        }
-        return static_cast<std::uint32_t>(slot);
-    };
     const auto runEndAfter = [this](std::size_t slot) {
         ++slot;
         while (slot < baseSize_ && (entries_[slot].flags & sameNameAsPrevious)) {
@@ -542,10 +616,10 @@ std::vector<SearchIndex::Hit> SearchIndex::run(const Query& query, const Catalog
             counted = barcodePrefix || skuPrefix || namePrefix;
         }
         if (passes(entry, filter, category)) {
-            const int rank = rankOf(slot, keys, barcodePrefix, skuPrefix, namePrefix);
+            const int rank = rankFor(query, slot, keys, barcodePrefix, skuPrefix, namePrefix);
             if (rank >= 0) {
                 auto& bucket = buckets[static_cast<std::size_t>(rank)];
-                const std::uint32_t run = runStartOf(slot);
+                const std::uint32_t run = runStart(slot);
                 if (bucket.size() < wanted || bucket.back().run == run) {
                     bucket.push_back({run, entry.rowid});
                 }
@@ -559,16 +633,32 @@ std::vector<SearchIndex::Hit> SearchIndex::run(const Query& query, const Catalog
         }
     }
 
-    std::vector<Hit> hits;
-    for (std::size_t rank = 0; rank < buckets.size() && hits.size() < wanted; ++rank) {
-        auto& bucket = buckets[rank];
-        std::sort(bucket.begin(), bucket.end(), [](const Candidate& a, const Candidate& b) {
-            return std::tie(a.run, a.rowid) < std::tie(b.run, b.rowid);
-        });
-        for (std::size_t i = 0; i < bucket.size() && hits.size() < wanted; ++i) {
-            hits.push_back({bucket[i].rowid, static_cast<int>(rank)});
-        }
+    return bestOf(buckets, wanted);
+}
+
+// The base's best matches (straight from the sorted key arrays when they hold enough, else by
+// a walk), then merged with the tail's.
+std::vector<SearchIndex::Hit> SearchIndex::run(const Query& query, const CatalogFilter& filter,
+                                               int limit, const NameOf& nameOf) const {
+    if (limit <= 0) {
+        return {};
     }
+    std::uint32_t category = noCategory;
+    if (filter.categoryId) {
+        const auto found = categoryIds_.find(*filter.categoryId);
+        if (found == categoryIds_.end()) {
+            return {};
+        }
+        category = found->second;
+    }
+    const auto wanted = static_cast<std::size_t>(limit);
+    const std::string_view key = query.key;
+    std::optional<std::vector<Hit>> fromPrefixes;
+    if (query.ranked) {
+        fromPrefixes = prefixHits(query, filter, category, wanted);
+    }
+    std::vector<Hit> hits =
+        fromPrefixes ? std::move(*fromPrefixes) : walkBase(query, filter, category, wanted);
 
     // The tail is short: every entry of it is looked at, then merged with the base's best.
     struct Named {
@@ -583,9 +673,9 @@ std::vector<SearchIndex::Hit> SearchIndex::run(const Query& query, const Catalog
             continue;
         }
         const Keys keys = keysOf(slot);
-        const int rank = rankOf(slot, keys, query.ranked && startsWith(keys.barcode, key),
-                                query.ranked && startsWith(keys.sku, key),
-                                query.ranked && startsWith(keys.name, key));
+        const int rank = rankFor(query, slot, keys, query.ranked && startsWith(keys.barcode, key),
+                                 query.ranked && startsWith(keys.sku, key),
+                                 query.ranked && startsWith(keys.name, key));
         if (rank >= 0) {
             fromTail.push_back({rank, tailNames_[slot - baseSize_], entry.rowid});
         }

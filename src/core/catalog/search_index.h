@@ -162,6 +162,20 @@ private:
     void count(const Entry& entry, int delta);
     std::vector<Hit> run(const Query& query, const CatalogFilter& filter, int limit,
                          const NameOf& nameOf) const;
+    // A match of the base: the first slot of its run of equal names, and its row.
+    struct Candidate {
+        std::uint32_t run;
+        std::int64_t rowid;
+    };
+    using Buckets = std::array<std::vector<Candidate>, 6>;  // one per rank
+    std::uint32_t runStart(std::size_t slot) const;
+    int rankFor(const Query& query, std::size_t slot, const Keys& keys, bool barcodePrefix,
+                bool skuPrefix, bool namePrefix) const;
+    static std::vector<Hit> bestOf(Buckets& buckets, std::size_t wanted);
+    std::optional<std::vector<Hit>> prefixHits(const Query& query, const CatalogFilter& filter,
+                                               std::uint32_t category, std::size_t wanted) const;
+    std::vector<Hit> walkBase(const Query& query, const CatalogFilter& filter,
+                              std::uint32_t category, std::size_t wanted) const;
 
     // Slots by id: open addressing over a power-of-two table; 0 is empty, ~0 a removed slot.
     std::optional<std::size_t> find(std::string_view id) const;
