@@ -1,5 +1,6 @@
 #include "core/catalog/catalog_search_engine.h"
 
+#include "core/catalog/product_row.h"
 #include "core/catalog/search_key.h"
 #include "core/db/row_json.h"
 
@@ -298,7 +299,7 @@ std::vector<Product> CatalogSearchEngine::readHits(SQLite::Database& db,
         select.reset();
         select.bind(1, static_cast<int64_t>(hit.rowid));
         if (select.executeStep()) {
-            products.push_back(Product::fromMap(rowToJson(select)));
+            products.push_back(productFromRow(select));
         }
     }
     return products;

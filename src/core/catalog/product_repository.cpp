@@ -1,5 +1,6 @@
 #include "core/catalog/product_repository.h"
 
+#include "core/catalog/product_row.h"
 #include "core/catalog/ranked_search.h"
 #include "core/db/row_json.h"
 
@@ -18,7 +19,7 @@ namespace {
 std::vector<Product> readProducts(SQLite::Statement& statement) {
     std::vector<Product> products;
     while (statement.executeStep()) {
-        products.push_back(Product::fromMap(rowToJson(statement)));
+        products.push_back(productFromRow(statement));
     }
     return products;
 }
@@ -36,7 +37,7 @@ std::optional<Product> readFirst(SQLite::Statement& statement) {
     if (!statement.executeStep()) {
         return std::nullopt;
     }
-    return Product::fromMap(rowToJson(statement));
+    return productFromRow(statement);
 }
 
 std::vector<Product> allActive(SQLite::Database& db, CatalogSearchEngine* engine) {
