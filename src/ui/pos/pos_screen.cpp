@@ -258,7 +258,9 @@ void PosScreen::restyle() {
     if (!actions.isEmpty()) {
         actions.first()->setIcon(glyphIcon(Glyph::search, qColor(c.muted)));
     }
-    search_->setStyleSheet(QStringLiteral("QLineEdit#posSearchField { font-size: 16px; }"));
+    // The field is as high as its square buttons; the kit's padding would leave the text no room.
+    search_->setStyleSheet(QStringLiteral("QLineEdit#posSearchField { font-size: 16px; padding: 0 12px; }"
+                                          "QLineEdit#posSearchField:focus { padding: 0 11px; }"));
 }
 
 // The square buttons: brand with a white icon while on, brandSoft with a brand icon otherwise.

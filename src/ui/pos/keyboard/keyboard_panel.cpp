@@ -25,7 +25,8 @@ void KeyboardPanel::setSuggestionsShown(bool shown) {
 
 int KeyboardPanel::heightForWidth(int width) const {
     const int keyboard = keyboard_->heightForWidth(width);
-    return suggestionsShown_ ? keyboard + suggestions_->height() + suggestionsGap : keyboard;
+    // The suggestions card with a gap above and below it.
+    return suggestionsShown_ ? keyboard + suggestions_->height() + 2 * suggestionsGap : keyboard;
 }
 
 void KeyboardPanel::resizeEvent(QResizeEvent* event) {
@@ -47,9 +48,11 @@ void KeyboardPanel::paintEvent(QPaintEvent*) {
     if (!suggestionsShown_) {
         return;
     }
-    // The suggestions are a card of their own, floating above the keyboard.
+    // The suggestions are a card of their own above the keyboard, on a band of the screen's
+    // ground, so that the rows never mix with the products behind them.
     const AppColors& c = AppColors::current();
     QPainter p(this);
+    p.fillRect(QRect(0, 0, width(), keyboard_->y() + 16), qColor(c.bg));
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(qColor(c.line));
     p.setBrush(qColor(c.surface));
