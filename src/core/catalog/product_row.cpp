@@ -1,6 +1,7 @@
 #include "core/catalog/product_row.h"
 
 #include "core/common/errors.h"
+#include "core/models/product_fields.h"
 
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Exception.h>
@@ -25,8 +26,8 @@ const char* jsonTypeName(const SQLite::Column& column) {
 }
 
 [[noreturn]] void wrongType(const char* key, const char* expected, const SQLite::Column& column) {
-    throw FormatError(std::string("Product member \"") + key + "\" must be " + expected +
-                      ", not " + jsonTypeName(column));
+    throw FormatError(std::string("Product member \"") + key + "\" must be " + expected + ", not " +
+                      jsonTypeName(column));
 }
 
 // A column that the statement lacks reads as NULL, as an absent JSON member would.
@@ -101,23 +102,20 @@ bool readTrackStock(const SQLite::Statement& row) {
 }  // namespace
 
 Product productFromRow(const SQLite::Statement& row) {
-    Product p;
-    p.id = requiredText(row, "id");
-    p.name = requiredText(row, "name");
-    p.barcode = optionalText(row, "barcode");
-    p.sku = optionalText(row, "sku");
-    p.mxik = optionalText(row, "mxik");
-    p.unit = optionalText(row, "unit").value_or(QStringLiteral("pcs"));
-    p.isWeighted = readIsWeighted(row);
-    p.sellingPrice = real(row, "selling_price", 0);
-    p.discountPercent = real(row, "discount_percent", 0);
-    p.costPrice = real(row, "cost_price", 0);
-    p.vatRate = real(row, "vat_rate", 12);
-    p.stock = real(row, "stock", 0);
-    p.trackStock = readTrackStock(row);
-    p.categoryId = optionalText(row, "category_id");
-    p.imageUrl = optionalText(row, "image_url");
-    return p;
+    // The members as the row's columns hold them.
+    struct Columns {
+        const SQLite::Statement& row;
+        QString requiredText(const char* key) const { return savdix::requiredText(row, key); }
+        std::optional<QString> optionalText(const char* key) const {
+            return savdix::optionalText(row, key);
+        }
+        double real(const char* key, double fallback) const {
+            return savdix::real(row, key, fallback);
+        }
+        bool isWeighted() const { return readIsWeighted(row); }
+        bool trackStock() const { return readTrackStock(row); }
+    };
+    return readProductFields(Columns{row});
 }
 
 }  // namespace savdix

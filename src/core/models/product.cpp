@@ -1,6 +1,7 @@
 #include "core/models/product.h"
 
 #include "core/common/errors.h"
+#include "core/models/product_fields.h"
 
 #include <string>
 
@@ -20,8 +21,8 @@ const Json* member(const Json& map, const char* key) {
 }
 
 [[noreturn]] void wrongType(const char* key, const char* expected, const Json& value) {
-    throw FormatError(std::string("Product member \"") + key + "\" must be " + expected +
-                      ", not " + value.type_name());
+    throw FormatError(std::string("Product member \"") + key + "\" must be " + expected + ", not " +
+                      value.type_name());
 }
 
 QString text(const Json& value, const char* key) {
@@ -93,23 +94,20 @@ Product Product::fromMap(const Json& map) {
     if (!map.is_object()) {
         throw FormatError(std::string("A product must be an object, not ") + map.type_name());
     }
-    Product p;
-    p.id = requiredText(map, "id");
-    p.name = requiredText(map, "name");
-    p.barcode = optionalText(map, "barcode");
-    p.sku = optionalText(map, "sku");
-    p.mxik = optionalText(map, "mxik");
-    p.unit = optionalText(map, "unit").value_or(QStringLiteral("pcs"));
-    p.isWeighted = readIsWeighted(map);
-    p.sellingPrice = real(map, "selling_price", 0);
-    p.discountPercent = real(map, "discount_percent", 0);
-    p.costPrice = real(map, "cost_price", 0);
-    p.vatRate = real(map, "vat_rate", 12);
-    p.stock = real(map, "stock", 0);
-    p.trackStock = readTrackStock(map);
-    p.categoryId = optionalText(map, "category_id");
-    p.imageUrl = optionalText(map, "image_url");
-    return p;
+    // The members as a JSON object holds them.
+    struct Members {
+        const Json& map;
+        QString requiredText(const char* key) const { return savdix::requiredText(map, key); }
+        std::optional<QString> optionalText(const char* key) const {
+            return savdix::optionalText(map, key);
+        }
+        double real(const char* key, double fallback) const {
+            return savdix::real(map, key, fallback);
+        }
+        bool isWeighted() const { return readIsWeighted(map); }
+        bool trackStock() const { return readTrackStock(map); }
+    };
+    return readProductFields(Members{map});
 }
 
 Json Product::toMap() const {
