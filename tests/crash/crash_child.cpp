@@ -48,10 +48,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--seed" && i + 1 < argc) {
             seed = std::strtoull(argv[++i], nullptr, 10);
         } else if (arg == "--small-log") {
-            limits.backgroundAfterPages = 40;
-            limits.requestEveryPages = 20;
-            limits.finishInlineBelowPages = 8;
-            limits.inlineAfterPages = 400;
+            limits = savdix::crash::shortLogLimits();
         } else {
             std::fprintf(stderr, "usage: crash_child --db FILE --seed N [--small-log]\n");
             return 64;

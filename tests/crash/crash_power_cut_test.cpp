@@ -184,13 +184,7 @@ int main(int argc, char** argv) {
             vfs.watch(QDir(live).canonicalPath().toStdString());
             acks.clear();
             acknowledged.store(0);
-            savdix::WalLimits limits;
-            if (round % 2 == 1) {
-                limits.backgroundAfterPages = 40;
-                limits.requestEveryPages = 20;
-                limits.finishInlineBelowPages = 8;
-                limits.inlineAfterPages = 400;
-            }
+            const savdix::WalLimits limits = round % 2 == 1 ? savdix::crash::shortLogLimits() : savdix::WalLimits{};
             const int roundEnd = std::min(wanted, figures.cuts + 12);
             {
                 auto db = std::make_shared<savdix::AppDatabase>(liveFile, limits);

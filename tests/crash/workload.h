@@ -18,6 +18,16 @@
 
 namespace savdix::crash {
 
+// Log limits of a few dozen pages: its checkpoints run all the time, so crashes land in them.
+inline WalLimits shortLogLimits() {
+    WalLimits limits;
+    limits.backgroundAfterPages = 40;
+    limits.requestEveryPages = 20;
+    limits.finishInlineBelowPages = 8;
+    limits.inlineAfterPages = 400;
+    return limits;
+}
+
 // Who sells, where, and in which shift.
 struct TillSession {
     QString branchId = QStringLiteral("b1");
