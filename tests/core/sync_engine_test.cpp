@@ -445,9 +445,11 @@ TEST_F(SyncEngineTest, RowsAreSentOnceTheirMomentHasCome) {
     EXPECT_EQ(statuses.back(), 0);
 }
 
-// The server never takes a debt below 0: a repayment that overtook the credit sale it pays
-// off would be clipped and the sale owed again. Other events overtake as before.
-TEST_F(SyncEngineTest, ARepaymentWaitsForTheEarlierEventsOfItsCustomer) {
+// The server never takes a debt below 0, so the events of one customer must reach it in their
+// order: a repayment that overtook the credit sale it pays off would be clipped and the sale
+// owed again; a credit sale that overtook a repayment larger than the debt would escape the
+// clip. Other events overtake as before.
+TEST_F(SyncEngineTest, TheEventsOfOneCustomerTravelInTheirOrder) {
     ackEverything();
     const auto repayment = [](const char* id, const char* customer) {
         return json{{"id", id}, {"customer_id", customer}, {"amount", 1000.0}}.dump();
@@ -464,6 +466,10 @@ TEST_F(SyncEngineTest, ARepaymentWaitsForTheEarlierEventsOfItsCustomer) {
             .payload = repayment("r3", "c3")});
     insert({.uid = "cash-sale", .sequence = 6, .entityId = "s2",
             .payload = json{{"id", "s2"}, {"customer_id", nullptr}}.dump()});
+    insert({.uid = "credit-c2", .sequence = 7, .entityId = "s3",
+            .payload = json{{"id", "s3"}, {"customer_id", "c2"}}.dump()});
+    insert({.uid = "credit-c3", .sequence = 8, .entityId = "s4",
+            .payload = json{{"id", "s4"}, {"customer_id", "c3"}}.dump()});
 
     const auto sent = [this] {
         std::vector<std::vector<std::string>> requests;
@@ -477,14 +483,18 @@ TEST_F(SyncEngineTest, ARepaymentWaitsForTheEarlierEventsOfItsCustomer) {
         return requests;
     };
     await(engine->flush());
-    EXPECT_EQ(sent(), (std::vector<std::vector<std::string>>{{"repay-c2", "cash-sale"}}));
+    // credit-c2 follows repay-c2 once that is acknowledged, in the next request of the pass.
+    EXPECT_EQ(sent(), (std::vector<std::vector<std::string>>{{"repay-c2", "cash-sale"},
+                                                             {"credit-c2"}}));
 
-    // Once the customer's earlier events got through, its repayments follow in the same pass.
+    // Once a customer's earlier events got through, the later ones follow in the same pass.
     env.clock->advance(60s);
     await(engine->flush());
     EXPECT_EQ(sent(), (std::vector<std::vector<std::string>>{{"repay-c2", "cash-sale"},
+                                                             {"credit-c2"},
                                                              {"credit-c1", "new-c3"},
-                                                             {"repay-c1", "repay-c3"}}));
+                                                             {"repay-c1", "repay-c3"},
+                                                             {"credit-c3"}}));
     EXPECT_EQ(statuses.back(), 0);
 }
 

@@ -38,15 +38,16 @@ std::chrono::seconds backoffDelay(int attempts) {
 }
 
 Batch selectDue(SQLite::Database& db, const std::string& nowIso, int limit) {
-    // A repayment waits until every earlier event of its customer has got through: the server
-    // applies events as they come and never takes a debt below 0, so a repayment that overtook
-    // the credit sale it pays off would be clipped there, and the sale would be owed again.
+    // The events of one customer (credit sales naming it, repayments) reach the server in their
+    // order: it applies events as they come and never takes a debt below 0, so a repayment
+    // that overtook the credit sale it pays off would be clipped there and the sale owed again,
+    // and a credit sale that overtook a repayment larger than the debt would escape the clip.
     SQLite::Statement select(
         db,
         "SELECT event_uid, entity_type, entity_id, operation, sequence, payload, created_at, "
         "attempts FROM sync_queue q WHERE status IN ('pending', 'failed') AND "
         "(next_attempt_at IS NULL OR next_attempt_at <= ?) AND NOT ("
-        "  entity_type = 'customer_payment' AND json_valid(payload) AND EXISTS ("
+        "  json_valid(payload) AND json_extract(payload, '$.customer_id') IS NOT NULL AND EXISTS ("
         "    SELECT 1 FROM sync_queue e WHERE e.status IN ('pending', 'failed') "
         "    AND e.sequence < q.sequence AND json_valid(e.payload) AND ("
         "      json_extract(e.payload, '$.customer_id') = json_extract(q.payload, '$.customer_id') "

@@ -45,8 +45,8 @@ std::chrono::seconds backoffDelay(int attempts);
 // Rows that are not acknowledged and whose back-off has passed at `nowIso`, oldest sequence
 // first, at most `limit`. Moments compare as texts, which is why every stored UTC moment
 // has the same fixed form. A row whose payload is not JSON goes to `damaged`, not to the batch.
-// A repayment is held back while an earlier event of its customer (its creation, a sale or
-// refund naming it, another repayment) is not acknowledged yet.
+// An event naming a customer (a credit sale, a repayment) is held back while an earlier event
+// of that customer (its creation, a sale naming it, a repayment) is not acknowledged yet.
 Batch selectDue(SQLite::Database& db, const std::string& nowIso, int limit = batchSize);
 
 // One more failed attempt for each row of the batch, with its error text and back-off moment,
