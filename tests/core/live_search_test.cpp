@@ -136,5 +136,13 @@ TEST_F(LiveSearchTest, SupersedeDropsTheRequestsMadeSoFar) {
     EXPECT_EQ(*listed, await(repo->query(std::nullopt, QStringLiteral("out"), QString())));
 }
 
+TEST_F(LiveSearchTest, CategoriesAreTheRepositorysListReadBesideTheWorker) {
+    gate.open();
+    const auto listed = await(search->categories());
+    EXPECT_EQ(listed, await(repo->categories()));
+    ASSERT_GT(listed.size(), 2u);
+    EXPECT_EQ(listed.front().count, await(repo->count()));
+}
+
 }  // namespace
 }  // namespace savdix

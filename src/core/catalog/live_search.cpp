@@ -28,6 +28,7 @@ struct LiveSearch::Shared {
     // search thread is running; SQLite's progress handler compares them.
     std::atomic<std::uint64_t> latest{0};
     std::atomic<std::uint64_t> running{0};
+    std::atomic<bool> searching{false};  // a search's statement runs (not the categories')
     std::atomic<int> interrupted{0};
     std::unique_ptr<SQLite::Database> connection;  // search thread only
     std::function<void()> beforeStatement;         // set before the first request
@@ -43,7 +44,10 @@ struct LiveSearch::Shared {
                 connection->getHandle(), progressSteps,
                 [](void* self) -> int {
                     auto* shared = static_cast<Shared*>(self);
-                    return shared->latest.load() != shared->running.load() ? 1 : 0;
+                    return shared->searching.load() &&
+                                   shared->latest.load() != shared->running.load()
+                               ? 1
+                               : 0;
                 },
                 this);
         }
@@ -92,9 +96,7 @@ QCoro::Task<std::optional<std::vector<Product>>> LiveSearch::query(
             co_return found;
         }
     } else if (!databaseOpened_) {
-        // The search thread only reads: the database worker creates or upgrades the file first.
-        co_await db_->open();
-        databaseOpened_ = true;
+        co_await openDatabase();
         if (shared->stale(ticket)) {
             co_return std::nullopt;
         }
@@ -131,6 +133,11 @@ QCoro::Task<std::optional<std::vector<Product>>> LiveSearch::askSql(std::uint64_
             return std::nullopt;
         }
         shared->running.store(ticket);
+        shared->searching.store(true);
+        struct Done {
+            Shared& shared;
+            ~Done() { shared.searching.store(false); }
+        } done{*shared};
         try {
             SQLite::Database& db = shared->open();
             if (shared->beforeStatement) {
@@ -142,6 +149,43 @@ QCoro::Task<std::optional<std::vector<Product>>> LiveSearch::askSql(std::uint64_
                 ++shared->interrupted;
                 return std::nullopt;
             }
+            throw DbError(e.what(), e.getErrorCode(), e.getExtendedErrorCode());
+        }
+    };
+    return worker_->run(std::move(job));
+}
+
+QCoro::Task<void> LiveSearch::openDatabase() {
+    // The search thread only reads: the database worker creates or upgrades the file first.
+    if (!databaseOpened_) {
+        co_await db_->open();
+        databaseOpened_ = true;
+    }
+}
+
+QCoro::Task<std::vector<CategoryCount>> LiveSearch::categories() {
+    if (engine_) {
+        std::optional<std::vector<CategoryCount>> counted = co_await engineCategories();
+        if (counted) {
+            std::vector<CategoryCount> list = std::move(*counted);
+            co_return list;
+        }
+    } else {
+        co_await openDatabase();
+    }
+    co_return co_await sqlCategories();
+}
+
+QCoro::Task<std::optional<std::vector<CategoryCount>>> LiveSearch::engineCategories() {
+    auto job = [engine = engine_](SQLite::Database& db) { return engineCategoryList(db, *engine); };
+    return db_->run(std::move(job));
+}
+
+QCoro::Task<std::vector<CategoryCount>> LiveSearch::sqlCategories() {
+    auto job = [shared = shared_]() {
+        try {
+            return sqlCategoryList(shared->open());
+        } catch (const SQLite::Exception& e) {
             throw DbError(e.what(), e.getErrorCode(), e.getExtendedErrorCode());
         }
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/catalog/catalog_search_engine.h"
+#include "core/catalog/category_count.h"
 #include "core/common/serial_worker.h"
 #include "core/db/app_database.h"
 #include "core/models/product.h"
@@ -42,6 +43,12 @@ public:
     virtual QCoro::Task<std::optional<std::vector<Product>>> query(
         std::optional<QString> categoryId, QString stockFilter, QString text);
 
+    // The category sidebar's list (ProductRepository::categories), read the same way: from the
+    // engine on the database worker when its index is ready, else on the search connection, so
+    // that counting a large catalog (at start and after every catalog download) never holds a
+    // scan's lookups either. Searches never replace it. Throws DbError when the read fails.
+    QCoro::Task<std::vector<CategoryCount>> categories();
+
     // Drops every request made so far; the caller loads the list again itself (a scan does).
     virtual void supersede();
 
@@ -59,6 +66,10 @@ private:
                                         std::string text);
     QCoro::Task<std::optional<std::vector<Product>>> askSql(std::uint64_t ticket,
                                                             CatalogFilter filter, std::string text);
+
+    QCoro::Task<std::optional<std::vector<CategoryCount>>> engineCategories();
+    QCoro::Task<std::vector<CategoryCount>> sqlCategories();
+    QCoro::Task<void> openDatabase();
 
     std::shared_ptr<AppDatabase> db_;
     std::shared_ptr<CatalogSearchEngine> engine_;

@@ -98,6 +98,50 @@ std::vector<Product> sqlProductList(SQLite::Database& db, const CatalogFilter& f
     return toProducts(rankedSearchRows(db, trimmedText, limit, conditions, arguments));
 }
 
+namespace {
+
+// "Barchasi" with the total first, then every category by name with its count (0 too).
+std::vector<CategoryCount> categoryRows(SQLite::Database& db,
+                                        const std::map<std::string, qint64>& counts, qint64 total) {
+    std::vector<CategoryCount> result;
+    result.push_back({std::nullopt, QStringLiteral("Barchasi"), total});
+    SQLite::Statement rows(db, "SELECT id, name FROM categories ORDER BY name");
+    while (rows.executeStep()) {
+        const std::string id = rows.getColumn(0).getString();
+        const auto found = counts.find(id);
+        result.push_back({QString::fromStdString(id),
+                          QString::fromStdString(rows.getColumn(1).getString()),
+                          found == counts.end() ? 0 : found->second});
+    }
+    return result;
+}
+
+}  // namespace
+
+std::optional<std::vector<CategoryCount>> engineCategoryList(SQLite::Database& db,
+                                                             CatalogSearchEngine& engine) {
+    const auto fromIndex = engine.categoryCounts(db);
+    const auto total = engine.activeCount(db);
+    if (!fromIndex || !total) {
+        return std::nullopt;
+    }
+    const std::map<std::string, qint64> counts(fromIndex->begin(), fromIndex->end());
+    return categoryRows(db, counts, *total);
+}
+
+std::vector<CategoryCount> sqlCategoryList(SQLite::Database& db) {
+    std::map<std::string, qint64> counts;
+    SQLite::Statement grouped(db,
+                              "SELECT category_id, COUNT(*) c FROM products "
+                              "WHERE is_active=1 GROUP BY category_id");
+    while (grouped.executeStep()) {
+        if (!grouped.getColumn(0).isNull()) {
+            counts[grouped.getColumn(0).getString()] = grouped.getColumn(1).getInt64();
+        }
+    }
+    return categoryRows(db, counts, countActive(db, nullptr));
+}
+
 ProductRepository::ProductRepository(std::shared_ptr<AppDatabase> db, std::shared_ptr<Clock> clock,
                                      std::shared_ptr<CatalogSearchEngine> engine)
     : db_(std::move(db)), clock_(std::move(clock)), engine_(std::move(engine)) {}
@@ -175,32 +219,12 @@ QCoro::Task<std::optional<Product>> ProductRepository::findByPlu(QString plu) {
 
 QCoro::Task<std::vector<CategoryCount>> ProductRepository::categories() {
     auto job = [engine = engine_](SQLite::Database& db) {
-        std::map<std::string, qint64> counts;
-        const auto fromIndex = engine ? engine->categoryCounts(db) : std::nullopt;
-        if (fromIndex) {
-            counts.insert(fromIndex->begin(), fromIndex->end());
-        } else {
-            SQLite::Statement grouped(db,
-                                      "SELECT category_id, COUNT(*) c FROM products "
-                                      "WHERE is_active=1 GROUP BY category_id");
-            while (grouped.executeStep()) {
-                if (!grouped.getColumn(0).isNull()) {
-                    counts[grouped.getColumn(0).getString()] = grouped.getColumn(1).getInt64();
-                }
+        if (engine) {
+            if (auto listed = engineCategoryList(db, *engine)) {
+                return std::move(*listed);
             }
         }
-
-        std::vector<CategoryCount> result;
-        result.push_back({std::nullopt, QStringLiteral("Barchasi"), countActive(db, engine.get())});
-        SQLite::Statement rows(db, "SELECT id, name FROM categories ORDER BY name");
-        while (rows.executeStep()) {
-            const std::string id = rows.getColumn(0).getString();
-            const auto found = counts.find(id);
-            result.push_back({QString::fromStdString(id),
-                              QString::fromStdString(rows.getColumn(1).getString()),
-                              found == counts.end() ? 0 : found->second});
-        }
-        return result;
+        return sqlCategoryList(db);
     };
     co_return co_await db_->run(std::move(job));
 }

@@ -71,4 +71,11 @@ std::optional<std::vector<Product>> engineProductList(SQLite::Database& db,
 std::vector<Product> sqlProductList(SQLite::Database& db, const CatalogFilter& filter,
                                     const std::string& trimmedText, int limit);
 
+// `categories` from the engine's counts; absent while its index is not ready. On the
+// connection's worker only.
+std::optional<std::vector<CategoryCount>> engineCategoryList(SQLite::Database& db,
+                                                             CatalogSearchEngine& engine);
+// `categories` through SQL, on any connection to the file. Throws SQLite::Exception.
+std::vector<CategoryCount> sqlCategoryList(SQLite::Database& db);
+
 }  // namespace savdix

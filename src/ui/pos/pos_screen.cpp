@@ -3,6 +3,7 @@
 #include "core/auth/auth_controller.h"
 #include "core/auth/auth_providers.h"
 #include "core/catalog/catalog_providers.h"
+#include "core/catalog/live_search.h"
 #include "core/format/number_text.h"
 #include "core/i18n/app_strings.h"
 #include "core/pos/cart_controller.h"
@@ -331,10 +332,10 @@ QCoro::Task<void> PosScreen::loadFavorites() {
 QCoro::Task<void> PosScreen::loadCategories() {
     QPointer<PosScreen> self(this);
     const quint64 ticket = ++categoriesTicket_;
-    const std::shared_ptr<ProductRepository> repo = repo_;
+    const std::shared_ptr<LiveSearch> source = liveSearch_;
     std::vector<CategoryCount> found;
     try {
-        found = co_await repo->categories();
+        found = co_await source->categories();
     } catch (const std::exception&) {
         co_return;
     }
