@@ -184,6 +184,9 @@ void scanToCart(benchmark::State& state, bool withEngine) {
     state.counters["p99_ms"] = percentile(millis, 0.99);
     state.counters["max_ms"] = percentile(millis, 1.0);
     state.counters["scans"] = static_cast<double>(millis.size());
+    // Which scan was the slowest (0 is the first, right after the screen opened).
+    state.counters["slowest_scan"] = static_cast<double>(
+        std::max_element(millis.begin(), millis.end()) - millis.begin());
     state.counters["searches_stopped"] = till->search->interruptedCount();
 }
 

@@ -186,6 +186,10 @@ QWidget* PosScreen::buildSearchBar(QWidget* parent) {
     search_->setClearButtonEnabled(false);
     search_->addAction(glyphIcon(Glyph::search, qColor(AppColors::current().muted)),
                        QLineEdit::LeadingPosition);
+    searchPause_ = new QTimer(this);
+    searchPause_->setSingleShot(true);
+    searchPause_->setInterval(searchPauseMs);
+    connect(searchPause_, &QTimer::timeout, this, [this] { load(search_->text()); });
     connect(search_, &QLineEdit::textChanged, this, &PosScreen::onSearchChanged);
     connect(search_, &QLineEdit::returnPressed, this, [this] { scan(search_->text()); });
     row->addWidget(search_, 1);
@@ -377,9 +381,12 @@ void PosScreen::onSearchChanged(const QString& text) {
         placeRegions();
     }
     if (parseScaleBarcode(trimmed)) {
+        searchPause_->stop();
         scan(trimmed);
     } else {
-        load(text);
+        // A scanner's keys come a few milliseconds apart: the list follows once the keys pause,
+        // so no search of a half-typed code runs in front of the scan that follows it.
+        searchPause_->start();
     }
 }
 
@@ -392,6 +399,7 @@ QCoro::Task<void> PosScreen::scan(QString text) {
     }
     scanning_.insert(code);
     // Whatever the field searched for is moot now: the list is loaded again below.
+    searchPause_->stop();
     liveSearch_->supersede();
     const std::shared_ptr<ProductRepository> repo = repo_;
     std::optional<ScannedItem> item;

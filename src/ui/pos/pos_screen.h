@@ -16,6 +16,7 @@
 
 class QFrame;
 class QLineEdit;
+class QTimer;
 class QToolButton;
 
 namespace savdix {
@@ -48,6 +49,8 @@ public:
     static constexpr int sideBySideAbove = 720;
     static constexpr int stackedCartHeight = 340;
     static constexpr int focusReturnMs = 150;
+    // The search runs once the keys pause this long: a scanner types faster, a person slower.
+    static constexpr int searchPauseMs = 40;
     static constexpr int squareButtonSize = 48;
 
     explicit PosScreen(ProviderContainer& container, QWidget* parent = nullptr);
@@ -135,6 +138,7 @@ private:
     StockFilterChips* chips_ = nullptr;
     ProductCatalogView* catalog_ = nullptr;
     QLineEdit* search_ = nullptr;
+    QTimer* searchPause_ = nullptr;
     QToolButton* kbButton_ = nullptr;
     QToolButton* viewButton_ = nullptr;
     QToolButton* favoritesButton_ = nullptr;
