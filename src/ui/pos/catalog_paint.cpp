@@ -6,6 +6,7 @@
 #include "ui/kit/qt_colors.h"
 #include "ui/pos/product_image_loader.h"
 
+#include <QListView>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
@@ -113,6 +114,24 @@ QString scrollingListStyle() {
                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
                           "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
         .arg(cssColor(c.muted));
+}
+
+QListView* newPaintedList(QWidget* parent, const QString& objectName, QAbstractItemModel* model,
+                          QAbstractItemDelegate* delegate) {
+    auto* list = new QListView(parent);
+    list->setObjectName(objectName);
+    list->setModel(model);
+    delegate->setParent(list);
+    list->setItemDelegate(delegate);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setFocusPolicy(Qt::NoFocus);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setUniformItemSizes(true);
+    list->setMouseTracking(true);
+    list->viewport()->setAutoFillBackground(false);
+    return list;
 }
 
 QString priceText(double amount, const QString& suffix) { return formatAmount(amount) + suffix; }

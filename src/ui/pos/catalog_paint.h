@@ -10,6 +10,10 @@
 class QFont;
 class QPainter;
 
+class QAbstractItemDelegate;
+class QAbstractItemModel;
+class QListView;
+
 namespace savdix {
 
 class ProductImageLoader;
@@ -33,6 +37,11 @@ qreal paintWrapped(QPainter* painter, const QRectF& box, const QString& text, co
 // The style of a list that scrolls in the product area: transparent, with a thin scroll bar
 // in the muted colour and no arrows.
 QString scrollingListStyle();
+
+// A list whose rows its delegate paints: no frame, never the focus (a scanner keeps typing into
+// the search field), no selection, scrolled by pixels, hover reported to the delegate.
+QListView* newPaintedList(QWidget* parent, const QString& objectName, QAbstractItemModel* model,
+                          QAbstractItemDelegate* delegate);
 
 // A price as the product area writes it: "10 000" and a suffix.
 QString priceText(double amount, const QString& suffix);

@@ -150,18 +150,8 @@ CategorySidebar::CategorySidebar(ProviderContainer& container, QWidget* parent)
     layout->addWidget(title_);
 
     model_ = new CategoryListModel(this);
-    list_ = new QListView(content_);
-    list_->setObjectName(QStringLiteral("categoryList"));
-    list_->setModel(model_);
-    list_->setItemDelegate(new CategoryDelegate(model_, list_));
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setFocusPolicy(Qt::NoFocus);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setUniformItemSizes(true);
-    list_->setMouseTracking(true);
-    list_->viewport()->setAutoFillBackground(false);
+    list_ = newPaintedList(content_, QStringLiteral("categoryList"), model_,
+                           new CategoryDelegate(model_, nullptr));
     list_->setStyleSheet(scrollingListStyle());
     layout->addWidget(list_, 1);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {

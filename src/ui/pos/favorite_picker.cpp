@@ -167,18 +167,8 @@ public:
         layout->addWidget(search_);
 
         model_ = new PickerModel(this);
-        list_ = new QListView(this);
-        list_->setObjectName(QStringLiteral("favoritePickerList"));
-        list_->setModel(model_);
-        list_->setItemDelegate(new PickerDelegate(model_, list_));
-        list_->setFrameShape(QFrame::NoFrame);
-        list_->setFocusPolicy(Qt::NoFocus);
-        list_->setSelectionMode(QAbstractItemView::NoSelection);
-        list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        list_->setUniformItemSizes(true);
-        list_->setMouseTracking(true);
-        list_->viewport()->setAutoFillBackground(false);
+        list_ = newPaintedList(this, QStringLiteral("favoritePickerList"), model_,
+                               new PickerDelegate(model_, nullptr));
         layout->addWidget(list_, 1);
 
         restyle();
