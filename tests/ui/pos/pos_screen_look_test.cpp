@@ -1,4 +1,4 @@
-// Pictures of the selling screen for people to judge: wide (1920×1080) and narrow (700 wide),
+// Pictures of the selling screen for people to judge: wide (1920×1080), a common till (1024×768) and narrow (700 wide),
 // grid and list, favorites, the keyboard panel with its suggestions, in both themes and both
 // languages of the standard looks. Written to build/screens/.
 #include "pos_screen_fixture.h"
@@ -63,7 +63,7 @@ protected:
 TEST_F(PosScreenLookTest, WideAndNarrow) {
     show({1920, 1080});
     ASSERT_TRUE(waitUntil([&] { return screen->categories().size() > 2 && screen->favorites().size() == 4; }));
-    for (const QSize size : {QSize(1920, 1080), QSize(700, 1000)}) {
+    for (const QSize size : {QSize(1920, 1080), QSize(1024, 768), QSize(700, 1000)}) {
         window->resize(size);
         const QString prefix = QStringLiteral("pos-") + testkit::sizeName(size);
         shoot(prefix + QStringLiteral("-grid"));
