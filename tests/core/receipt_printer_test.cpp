@@ -2,6 +2,7 @@
 #include "platform/print/receipt_printer.h"
 #include "testkit/await.h"
 #include "testkit/fake_clock.h"
+#include "testkit/pdf_text.h"
 #include "testkit/temp_dir.h"
 
 #include <QDir>
@@ -9,9 +10,6 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -30,26 +28,6 @@ PrinterFactory pdfPrinter(const QString& path) {
         printer->setPageSize(QPageSize(QPageSize::A6));
         return printer;
     };
-}
-
-// Lines compared without caring how the PDF reader spaces them.
-QString normalized(QString line) {
-    static const QRegularExpression runs(QStringLiteral("\\s+"));
-    return line.replace(QChar(0x00A0), QLatin1Char(' ')).replace(runs, QStringLiteral(" ")).trimmed();
-}
-
-// The text of every page of a PDF, read back with pdftotext.
-QStringList pdfPages(const QString& pdf) {
-    QProcess reader;
-    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
-                                               QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    EXPECT_TRUE(reader.waitForFinished(30000));
-    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-    QStringList pages = QString::fromUtf8(reader.readAllStandardOutput()).split(QChar(0x0C));
-    while (!pages.isEmpty() && pages.last().trimmed().isEmpty()) {
-        pages.removeLast();
-    }
-    return pages;
 }
 
 Sale longSale(int lines) {
@@ -84,7 +62,7 @@ protected:
 };
 
 TEST_F(ReceiptPrinterTest, ALongReceiptFlowsOntoFurtherPagesLineByLineInOrder) {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+    if (!testkit::havePdfToText()) {
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     }
     const QString pdf = dir.file(QStringLiteral("receipt.pdf"));
@@ -93,25 +71,11 @@ TEST_F(ReceiptPrinterTest, ALongReceiptFlowsOntoFurtherPagesLineByLineInOrder) {
                                           QStringLiteral("Barakat market"), QStringLiteral("Kassa 1"), 80);
     ASSERT_TRUE(await(printer.printTextDirect(text)));
 
-    const QStringList pages = pdfPages(pdf);
+    const QStringList pages = testkit::pdfPages(pdf);
     ASSERT_GT(pages.size(), 1) << "the receipt should need more than one A6 page";
 
     // Every printed line is found whole on one page, and in the order of the text.
-    QStringList printed;
-    for (int page = 0; page < pages.size(); ++page) {
-        for (const QString& line : pages[page].split(QLatin1Char('\n'))) {
-            if (!normalized(line).isEmpty()) {
-                printed << normalized(line);
-            }
-        }
-    }
-    QStringList expected;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        if (!normalized(line).isEmpty()) {
-            expected << normalized(line);
-        }
-    }
-    EXPECT_EQ(printed, expected);
+    EXPECT_EQ(testkit::comparableLines(pages), testkit::comparableLines({text}));
     EXPECT_TRUE(pages.first().contains(QStringLiteral("Barakat market")));
     EXPECT_TRUE(pages.last().contains(QStringLiteral("Xaridingiz uchun rahmat!")));
 }
