@@ -50,6 +50,12 @@ void setModalDefaultButton(const ModalOutcome& outcome, QAbstractButton* button)
     }
 }
 
+void setModalDismissible(const ModalOutcome& outcome, bool dismissible) {
+    if (outcome.overlay) {
+        outcome.overlay->setHeldOpen(!dismissible);
+    }
+}
+
 }  // namespace detail
 
 namespace {
@@ -355,7 +361,7 @@ void ModalOverlay::dragBy(int dy) {
 
 void ModalOverlay::dragEnded() {
     const int distance = std::exchange(drag_, 0);
-    if (options_.dismissible && distance > panelRect().height() / 3) {
+    if (options_.dismissible && !held_ && distance > panelRect().height() / 3) {
         outcome_->finish(std::any());
         return;
     }
@@ -363,7 +369,7 @@ void ModalOverlay::dragEnded() {
 }
 
 void ModalOverlay::dismissIfAllowed() {
-    if (options_.dismissible && !closing_) {
+    if (options_.dismissible && !held_ && !closing_) {
         outcome_->finish(std::any());
     }
 }
@@ -384,10 +390,14 @@ bool ModalOverlay::pressEnter() {
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && !closing_ && watched->isWidgetType() &&
         panel_->isAncestorOf(static_cast<QWidget*>(watched)) && topOf(parentWidget()) == this) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
         const bool multiLine = watched->inherits("QPlainTextEdit") || watched->inherits("QTextEdit");
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !multiLine && pressEnter()) {
-            return true;
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !multiLine) {
+            // A held Enter repeats; only its first press counts (one sale, one print).
+            if (keyEvent->isAutoRepeat() || pressEnter()) {
+                return true;
+            }
         }
     }
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
@@ -421,6 +431,13 @@ void ModalOverlay::paintEvent(QPaintEvent*) {
 void ModalOverlay::keyPressEvent(QKeyEvent* event) {
     if (closing_) {
         event->ignore();
+        return;
+    }
+    const bool ownKey = event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
+                        event->key() == Qt::Key_Enter;
+    if (ownKey && event->isAutoRepeat()) {
+        // A held key acts once, on its first press.
+        event->accept();
         return;
     }
     switch (event->key()) {

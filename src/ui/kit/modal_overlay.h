@@ -90,6 +90,9 @@ public:
 
     void setContent(QWidget* content);
     void setDefaultButton(QAbstractButton* button) { defaultButton_ = button; }
+    // Holds a dismissible modal open for a while (false) and lets it go again (true); a modal
+    // opened not dismissible stays so.
+    void setHeldOpen(bool held) { held_ = held; }
     // Shows it with its opening animation and moves the focus into it.
     void open();
     // Starts the closing animation; the overlay deletes itself at its end.
@@ -142,6 +145,7 @@ private:
     qreal progress_ = 0;  // 0: closed, 1: open
     int drag_ = 0;        // how far a sheet has been pulled down
     bool closing_ = false;
+    bool held_ = false;
 };
 
 }  // namespace savdix

@@ -39,6 +39,7 @@ struct ModalOutcomeAwaiter {
 };
 
 void setModalDefaultButton(const ModalOutcome& outcome, QAbstractButton* button);
+void setModalDismissible(const ModalOutcome& outcome, bool dismissible);
 
 }  // namespace detail
 
@@ -58,6 +59,11 @@ public:
     // The button that Enter presses when the focused control does not use Enter itself.
     void setDefaultButton(QAbstractButton* button) const {
         detail::setModalDefaultButton(*outcome_, button);
+    }
+    // While false, Escape, a click outside and a drag leave a dismissible modal open: the
+    // content is finishing something whose result the caller must get (a sale being recorded).
+    void setDismissible(bool dismissible) const {
+        detail::setModalDismissible(*outcome_, dismissible);
     }
 
 private:

@@ -347,6 +347,50 @@ void paintOutline(QPainter& p, Glyph glyph, const QColor& color) {
             p.drawEllipse(QPointF(10.5, 10.5), 6, 6);
             p.drawLine(QPointF(15, 15), QPointF(20, 20));
             break;
+        case Glyph::creditCard:
+            p.drawRoundedRect(QRectF(2.5, 5.5, 19, 13), 2, 2);
+            p.drawLine(QPointF(2.5, 9.5), QPointF(21.5, 9.5));
+            p.drawLine(QPointF(6, 14.5), QPointF(10, 14.5));
+            break;
+        case Glyph::smartphone:
+            p.drawRoundedRect(QRectF(6.5, 2.5, 11, 19), 2.2, 2.2);
+            p.drawLine(QPointF(10.5, 18.5), QPointF(13.5, 18.5));
+            break;
+        case Glyph::wallet:
+            p.drawPath(polyline({{18, 7}, {18, 4.5}, {5, 4.5}}));
+            p.drawRoundedRect(QRectF(3, 7, 18, 13), 2, 2);
+            p.drawPath(polyline({{21, 11}, {16, 11}, {16, 16}, {21, 16}}));
+            dot(17.8, 13.5, 0.9);
+            break;
+        case Glyph::split: {
+            p.drawLine(QPointF(12, 21), QPointF(12, 13));
+            QPainterPath fork;
+            fork.moveTo(12, 13);
+            fork.quadTo(12, 9, 6, 5);
+            fork.moveTo(12, 13);
+            fork.quadTo(12, 9, 18, 5);
+            p.drawPath(fork);
+            p.drawPath(polyline({{5.5, 9}, {6, 5}, {10, 4.5}}));
+            p.drawPath(polyline({{14, 4.5}, {18, 5}, {18.5, 9}}));
+            break;
+        }
+        case Glyph::person:
+            p.drawEllipse(QPointF(12, 8), 3.8, 3.8);
+            p.drawArc(QRectF(4.5, 14, 15, 14), 0, 180 * 16);
+            break;
+        case Glyph::personAdd:
+            p.drawEllipse(QPointF(10, 8), 3.6, 3.6);
+            p.drawArc(QRectF(3, 14, 14, 14), 0, 180 * 16);
+            p.drawLine(QPointF(19, 7), QPointF(19, 13));
+            p.drawLine(QPointF(16, 10), QPointF(22, 10));
+            break;
+        case Glyph::chevronRight:
+            p.drawPath(polyline({{9.5, 6}, {15.5, 12}, {9.5, 18}}));
+            break;
+        case Glyph::close:
+            p.drawLine(QPointF(6, 6), QPointF(18, 18));
+            p.drawLine(QPointF(18, 6), QPointF(6, 18));
+            break;
         case Glyph::checkCircle:
         case Glyph::info:
         case Glyph::error:

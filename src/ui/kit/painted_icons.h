@@ -54,6 +54,14 @@ enum class Glyph {
     label,      // a price tag: a category
     box,        // a closed carton: a product without a picture
     search,     // a magnifying glass
+    creditCard,
+    smartphone,
+    wallet,
+    split,         // one arrow forking into two: a payment split over methods
+    person,
+    personAdd,     // a person with a plus
+    chevronRight,
+    close,         // a cross
 };
 
 // A square pixmap of `size` logical pixels at the given device pixel ratio.

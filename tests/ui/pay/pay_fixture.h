@@ -1,0 +1,147 @@
+#pragma once
+// A signed-in till with a cart ready to pay: the real providers and database on temporary
+// folders, the loopback server as the back office (its push refuses, so nothing is acknowledged
+// behind a test's back), and a window for the sheets to open in.
+
+#include "core/auth/auth_controller.h"
+#include "core/auth/auth_providers.h"
+#include "core/models/product.h"
+#include "core/net/api_client.h"
+#include "core/pos/cart_controller.h"
+#include "core/pos/pos_providers.h"
+#include "core/providers/app_providers.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme_def.h"
+#include "testkit/await.h"
+#include "testkit/scripted_server.h"
+#include "testkit/test_environment.h"
+#include "testkit/ui/screenshot.h"
+#include "ui/kit/dialog_providers.h"
+#include "ui/kit/dialog_service.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace savdix::testkit {
+
+// The cashier of the sheets' tests; the screens read only the session.
+class PayAuth final : public AuthController {
+public:
+    static PosSession cashier() {
+        return PosSession{QStringLiteral("u1"),     QStringLiteral("Dilnoza Karimova"),
+                          QStringLiteral("K001"),   QStringLiteral("b1"),
+                          QStringLiteral("Chilonzor"), QStringLiteral("t1"),
+                          QStringLiteral("Kassa 2")};
+    }
+    void signIn(PosSession session = cashier()) {
+        AuthState next = state().copyWith(AuthStatus::loggedIn);
+        next.session = std::move(session);
+        setState(next);
+    }
+    void signOut() { setState(AuthState{}); }
+};
+
+class PayTest : public ::testing::Test {
+protected:
+    PayTest() {
+        resetLook();
+        env.store->put(QString::fromLatin1(ApiClient::baseUrlKey), server.url("/api/v1"));
+        env.store->put(QString::fromLatin1(ApiClient::baseUrlMigratedKey), QStringLiteral("1"));
+        server.on("POST", "/api/v1/sync/push", ScriptedReply::json({{"message", "down"}}, 503));
+        container = env.makeContainer();
+        container->overrideWith(authProvider, auth);
+        auth->signIn();
+        window = std::make_unique<QWidget>();
+        window->setObjectName(QStringLiteral("window"));
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        window->resize(1024, 768);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+    }
+    ~PayTest() override {
+        window.reset();
+        QApplication::processEvents();
+        resetLook();
+    }
+
+    void exec(const std::string& sql) {
+        await(container->read(dbProvider)->run([sql](SQLite::Database& connection) { connection.exec(sql); }));
+    }
+    double number(const std::string& sql) {
+        return await(container->read(dbProvider)->run([sql](SQLite::Database& connection) {
+            SQLite::Statement query(connection, sql);
+            return query.executeStep() && !query.getColumn(0).isNull() ? query.getColumn(0).getDouble() : -1.0;
+        }));
+    }
+    int salesCount() { return static_cast<int>(number("SELECT COUNT(*) FROM sales")); }
+
+    // Puts `quantity` of a product of this price in the cart (the cart total is then the
+    // amount the sheet is opened for).
+    void ringUp(const QString& id, double price, double quantity = 1) {
+        Product p;
+        p.id = id;
+        p.name = id;
+        p.sellingPrice = price;
+        p.stock = 500;
+        p.trackStock = true;
+        p.vatRate = 12;
+        exec("INSERT OR IGNORE INTO products (id, name, selling_price, stock, track_stock, vat_rate) VALUES ('" +
+             id.toStdString() + "', '" + id.toStdString() + "', " + std::to_string(price) + ", 500, 1, 12)");
+        ASSERT_TRUE(container->read(cartProvider)->addProduct(p, quantity));
+    }
+
+    // Lets posted events, zero timers and quick loopback answers run.
+    static void settle(int rounds = 5) {
+        for (int i = 0; i < rounds; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    }
+
+    DialogService& dialogs() { return *container->read(dialogServiceProvider); }
+    ModalOverlay* modal() const { return DialogService::topModal(window.get()); }
+
+    template <typename W = QWidget>
+    W* find(const QString& name) const {
+        return window->findChild<W*>(name);
+    }
+
+    TestEnvironment env;
+    ScriptedServer server;
+    std::unique_ptr<ProviderContainer> container;
+    std::shared_ptr<PayAuth> auth = std::make_shared<PayAuth>();
+    std::unique_ptr<QWidget> window;
+};
+
+// Runs a sheet's task without blocking the test; `result` is filled once it completes.
+template <typename T>
+struct Running {
+    bool done = false;
+    T result{};
+};
+
+template <typename T>
+QCoro::Task<void> runInto(QCoro::Task<T> task, std::shared_ptr<Running<T>> into) {
+    into->result = co_await std::move(task);
+    into->done = true;
+}
+
+template <typename T>
+std::shared_ptr<Running<T>> start(QCoro::Task<T> task) {
+    auto into = std::make_shared<Running<T>>();
+    runInto<T>(std::move(task), into);
+    return into;
+}
+
+}  // namespace savdix::testkit
