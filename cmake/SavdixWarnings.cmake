@@ -14,6 +14,15 @@ else()
 endif()
 target_compile_definitions(savdix_settings INTERFACE
   $<$<CONFIG:Debug>:QT_FORCE_ASSERTS _GLIBCXX_ASSERTIONS>)
+if(SAVDIX_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "SAVDIX_FUZZ needs clang (libFuzzer); scripts/fuzz configures it")
+  endif()
+  # Every object is instrumented for coverage; only the fuzz targets link libFuzzer's main.
+  target_compile_options(savdix_settings INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(savdix_settings INTERFACE -fsanitize=address,undefined)
+endif()
 if(SAVDIX_SANITIZE)
   target_compile_options(savdix_settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(savdix_settings INTERFACE -fsanitize=address,undefined)

@@ -89,35 +89,37 @@ json pushOne(SQLite::Database& db, EventApplier& applier, const json& event, con
 
 Reply push(ServerContext& context, const Call& call) {
     const json body = parseJsonObject(call.request.body);
+    const UserRecord& user = call.caller();
+    const std::string now = isoUtc(context.clock());
+    return context.db.use(
+        [&](SQLite::Database& db) { return Reply{200, applyPush(db, user, body, now), {}, {}}; });
+}
+
+}  // namespace
+
+json applyPush(SQLite::Database& db, const UserRecord& user, const json& body, const std::string& now) {
     const std::string terminalId = requireString(body, "terminal_id");
     const json& events = requireArray(body, "events");
     if (events.size() > kMaxEvents) {
         throw ApiError(413, "At most " + std::to_string(kMaxEvents) + " events per request");
     }
-    const UserRecord& user = call.caller();
-    const std::string now = isoUtc(context.clock());
-    return context.db.use([&](SQLite::Database& db) {
-        SQLite::Statement terminal(
-            db,
-            "SELECT 1 FROM terminals t JOIN branches b ON b.id = t.branch_id "
-            "WHERE t.id = ? AND b.tenant_id = ?");
-        terminal.bind(1, terminalId);
-        terminal.bind(2, user.tenantId);
-        if (!terminal.executeStep()) {
-            throw ApiError(422, "Unknown terminal_id");
-        }
-        SQLite::Transaction tx(db);
-        EventApplier applier(db, user, now);
-        json results = json::array();
-        for (const json& event : events) {
-            results.push_back(pushOne(db, applier, event, user, terminalId, now));
-        }
-        tx.commit();
-        return Reply{200, {{"results", results}}, {}, {}};
-    });
+    SQLite::Statement terminal(db,
+                               "SELECT 1 FROM terminals t JOIN branches b ON b.id = t.branch_id "
+                               "WHERE t.id = ? AND b.tenant_id = ?");
+    terminal.bind(1, terminalId);
+    terminal.bind(2, user.tenantId);
+    if (!terminal.executeStep()) {
+        throw ApiError(422, "Unknown terminal_id");
+    }
+    SQLite::Transaction tx(db);
+    EventApplier applier(db, user, now);
+    json results = json::array();
+    for (const json& event : events) {
+        results.push_back(pushOne(db, applier, event, user, terminalId, now));
+    }
+    tx.commit();
+    return {{"results", results}};
 }
-
-}  // namespace
 
 void addSyncRoutes(Router& router, ServerContext& context) {
     router.post(kApi, "/sync/push", Access::Token,
