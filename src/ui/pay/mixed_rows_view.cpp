@@ -161,8 +161,13 @@ void MixedRowsView::removeRow(int index) {
     rows_ = next;
     const RowWidgets gone = widgets_[static_cast<std::size_t>(index)];
     widgets_.erase(widgets_.begin() + index);
-    // The press that removes the row is still being delivered to its button.
+    // The press that removes the row is still being delivered to its button: the row goes
+    // once that is over, and meanwhile answers to none of the rows' names.
     gone.box->hide();
+    for (QWidget* part : gone.box->findChildren<QWidget*>()) {
+        part->setObjectName(QString());
+    }
+    gone.box->setObjectName(QString());
     gone.box->deleteLater();
     changed();
 }
