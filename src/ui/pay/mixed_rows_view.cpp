@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -27,6 +28,23 @@ constexpr const char* rowMethods[][2] = {
     {"cash", "pay_cash"}, {"card", "pay_card"}, {"mobile", "pay_mobile"}, {"credit", "pay_credit"}};
 
 constexpr int rowHeight = 48;
+
+// The row's method drop-down, with a chevron that says it opens.
+class MethodCombo final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QComboBox::paintEvent(event);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(qColor(AppColors::current().muted), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF centre(width() - 18, height() / 2.0);
+        const QPointF points[] = {centre + QPointF(-5, -2.5), centre + QPointF(0, 2.5), centre + QPointF(5, -2.5)};
+        p.drawPolyline(points, 3);
+    }
+};
 
 }  // namespace
 
@@ -65,7 +83,7 @@ MixedRowsView::RowWidgets MixedRowsView::makeRow(bool remainder) {
     column->setSpacing(4);
     auto* line = new QHBoxLayout();
     line->setSpacing(8);
-    row.method = new QComboBox(row.box);
+    row.method = new MethodCombo(row.box);
     row.method->setMinimumHeight(rowHeight);
     row.method->setMinimumWidth(150);
     for (const auto& method : rowMethods) {
@@ -228,6 +246,11 @@ void MixedRowsView::refresh() {
         }
         row.remove->setVisible(canRemoveMixedRow(rows_, i));
     }
+    // The remainder keeps the place of a remove button when the rows above have one, so that
+    // the amounts stay in one column.
+    QSizePolicy keep = widgets_.back().remove->sizePolicy();
+    keep.setRetainSizeWhenHidden(widgets_.size() > 2);
+    widgets_.back().remove->setSizePolicy(keep);
     add_->setVisible(canAddMixedRow(rows_));
 }
 

@@ -60,6 +60,9 @@ constexpr ProviderDef providerDefs[] = {
     {"other", nullptr, "provider_other"},
 };
 
+// Chips are round only when their radius (16) is at most half their height.
+constexpr int chipHeight = 36;
+
 QString sumWord() { return L::t(QStringLiteral("sum")); }
 
 QString withSum(const QString& amount) { return amount + QStringLiteral(" ") + sumWord(); }
@@ -237,6 +240,7 @@ private:
             auto* chip = new QPushButton(groupThousands(static_cast<qint64>(quick)), cashBox_);
             chip->setObjectName(QStringLiteral("quickAmount%1").arg(index++));
             setRole(chip, role::chip);
+            chip->setMinimumHeight(chipHeight);
             chip->setCursor(Qt::PointingHandCursor);
             chip->setFocusPolicy(Qt::TabFocus);
             connect(chip, &QPushButton::clicked, this, [this, quick] {
@@ -282,6 +286,7 @@ private:
             auto* chip = new QPushButton(def.label ? QString::fromLatin1(def.label) : QString(), providerBox_);
             chip->setObjectName(QStringLiteral("provider_") + code);
             setRole(chip, role::chip);
+            chip->setMinimumHeight(chipHeight);
             chip->setCheckable(true);
             chip->setCursor(Qt::PointingHandCursor);
             group->addButton(chip);

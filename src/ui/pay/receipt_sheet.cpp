@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace savdix {
@@ -121,7 +122,8 @@ public:
         followPrinting();
 
         if (fresh) {
-            autoPrint();
+            // Once the sheet is in its window, where the print's message shows.
+            QTimer::singleShot(0, this, [this] { autoPrint(); });
         }
     }
 

@@ -51,7 +51,7 @@ public:
 };
 
 class PayTest : public ::testing::Test {
-protected:
+public:  // table cases drive the sheets through the fixture
     PayTest() {
         resetLook();
         env.store->put(QString::fromLatin1(ApiClient::baseUrlKey), server.url("/api/v1"));
@@ -131,9 +131,18 @@ struct Running {
     T result{};
 };
 
+template <>
+struct Running<void> {
+    bool done = false;
+};
+
 template <typename T>
 QCoro::Task<void> runInto(QCoro::Task<T> task, std::shared_ptr<Running<T>> into) {
-    into->result = co_await std::move(task);
+    if constexpr (std::is_void_v<T>) {
+        co_await std::move(task);
+    } else {
+        into->result = co_await std::move(task);
+    }
     into->done = true;
 }
 
