@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 
 #include <functional>
@@ -436,11 +437,16 @@ TEST_F(PaymentSheetTest, TheKeyboardAloneTakesTheMoneyAndConfirms) {
 
 TEST_F(PaymentSheetTest, F6ChoosesTheCustomerAndEscapeClosesWithoutASale) {
     addCustomer("c1", "Anvar", 0);
+    // The screen beneath has its own F6; inside the sheet the sheet's key wins.
+    int screenF6 = 0;
+    auto* screenKey = new QShortcut(QKeySequence(Qt::Key_F6), window.get());
+    QObject::connect(screenKey, &QShortcut::activated, [&screenF6] { ++screenF6; });
     open(42300);
     dialogs().queueAnswer<Customer>(QStringLiteral("customerPicker"), customer("c1", "Anvar", 0));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
     settle();
     EXPECT_EQ(dialogs().openedCount(QStringLiteral("customerPicker")), 1);
+    EXPECT_EQ(screenF6, 0);
     // A customer chosen from a cash sheet means the sale goes on their credit.
     EXPECT_TRUE(part<QToolButton>(QStringLiteral("method_credit"))->isChecked());
     EXPECT_EQ(part<QLabel>(QStringLiteral("customerTileName"))->text(), QStringLiteral("Anvar"));
