@@ -52,7 +52,8 @@ public:
         setRole(save_, role::filled);
         for (QPushButton* button : {cancel, save_}) {
             button->setCursor(Qt::PointingHandCursor);
-            button->setMinimumSize(110, 44);
+            button->setMinimumWidth(110);
+            button->setFixedHeight(48);
             buttons->addWidget(button);
         }
         // The spinner takes the place of "Saqlash" while saving.

@@ -71,13 +71,16 @@ void CustomerRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     const QRect row = option.rect;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
+    // The row Enter takes is tinted and marked with a brand bar, so its avatar (on the same
+    // soft tint) still stands out.
     const bool marked = index.row() == model_->currentRow();
     if (marked || (option.state & QStyle::State_MouseOver)) {
         QColor fill = qColor(c.brandSoft);
-        if (!marked) {
-            fill.setAlphaF(0.5f);
-        }
+        fill.setAlphaF(fill.alphaF() * (marked ? 0.55f : 0.3f));
         p->fillRect(row, fill);
+    }
+    if (marked) {
+        p->fillRect(QRect(row.left(), row.top(), 3, row.height() - 1), qColor(c.brand));
     }
     p->fillRect(QRect(row.left(), row.bottom(), row.width(), 1), qColor(c.line));
 

@@ -117,6 +117,10 @@ MixedRowsView::RowWidgets MixedRowsView::makeRow(bool remainder) {
         row.amount = new MoneyField(row.box);
         row.amount->setMinimumHeight(rowHeight);
         row.amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QFont amountFont = row.amount->font();
+        amountFont.setPixelSize(16);
+        amountFont.setWeight(QFont::DemiBold);
+        row.amount->setFont(amountFont);
         connect(row.amount, &QLineEdit::textChanged, this, [this, box] {
             const int index = indexOf(box);
             if (index >= 0) {
@@ -124,7 +128,15 @@ MixedRowsView::RowWidgets MixedRowsView::makeRow(bool remainder) {
                 changed();
             }
         });
-        line->addWidget(row.amount, 1);
+        // The over-total text sits under the amount it is about.
+        auto* field = new QVBoxLayout();
+        field->setSpacing(4);
+        field->addWidget(row.amount);
+        row.error = new QLabel(row.box);
+        setRole(row.error, role::danger);
+        row.error->hide();
+        field->addWidget(row.error);
+        line->addLayout(field, 1);
     }
     row.remove = new QToolButton(row.box);
     row.remove->setAutoRaise(true);
@@ -133,12 +145,9 @@ MixedRowsView::RowWidgets MixedRowsView::makeRow(bool remainder) {
     row.remove->setCursor(Qt::PointingHandCursor);
     row.remove->setIcon(glyphIcon(Glyph::close, qColor(AppColors::current().muted), 20));
     connect(row.remove, &QToolButton::clicked, this, [this, box] { removeRow(indexOf(box)); });
-    line->addWidget(row.remove);
+    line->addWidget(row.remove, 0, Qt::AlignTop);
+    line->setAlignment(row.method, Qt::AlignTop);
     column->addLayout(line);
-    row.error = new QLabel(row.box);
-    setRole(row.error, role::danger);
-    row.error->hide();
-    column->addWidget(row.error);
     return row;
 }
 
@@ -217,7 +226,9 @@ void MixedRowsView::retranslate() {
         if (row.remainderCaption) {
             row.remainderCaption->setText(L::t(QStringLiteral("auto_remainder")));
         }
-        row.error->setText(L::t(QStringLiteral("over_total")));
+        if (row.error) {
+            row.error->setText(L::t(QStringLiteral("over_total")));
+        }
     }
     add_->setText(L::t(QStringLiteral("add_row")));
     refresh();
@@ -231,13 +242,13 @@ void MixedRowsView::refresh() {
         row.box->setObjectName(QStringLiteral("mixedRow") + n);
         row.method->setObjectName(QStringLiteral("mixedMethod") + n);
         row.remove->setObjectName(QStringLiteral("mixedRemove") + n);
-        row.error->setObjectName(QStringLiteral("mixedError") + n);
         {
             const QSignalBlocker quiet(row.method);
             row.method->setCurrentIndex(row.method->findData(rows_[i].method));
         }
         if (row.amount) {
             row.amount->setObjectName(QStringLiteral("mixedAmount") + n);
+            row.error->setObjectName(QStringLiteral("mixedError") + n);
             row.error->setVisible(over);
         }
         if (row.remainderValue) {

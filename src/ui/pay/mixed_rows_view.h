@@ -50,7 +50,7 @@ private:
         QLabel* remainderCaption = nullptr;
         QLabel* remainderValue = nullptr;
         QToolButton* remove = nullptr;
-        QLabel* error = nullptr;
+        QLabel* error = nullptr;        // typed rows
     };
 
     RowWidgets makeRow(bool remainder);

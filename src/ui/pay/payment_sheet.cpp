@@ -322,6 +322,7 @@ private:
             providerButtons_[i]->setChecked(choice_.provider == QLatin1String(providerDefs[i].code));
         }
         const bool credit = offersCredit(choice_);
+        placeCustomerTile();
         customerTile_->setVisible(credit);
         cashBox_->setVisible(method == QLatin1String("cash"));
         mixed_->setVisible(method == QLatin1String("mixed"));
@@ -337,6 +338,19 @@ private:
 
         confirm_->setText(L::t(credit ? QStringLiteral("sell_on_credit") : QStringLiteral("confirm")));
         confirm_->setLoading(busy_);
+    }
+
+    // The tile follows the method bar on credit, and the rows (under "Add row") when mixed.
+    void placeCustomerTile() {
+        const bool mixed = choice_.method == QLatin1String("mixed");
+        if (tileUnderRows_ == mixed) {
+            return;
+        }
+        tileUnderRows_ = mixed;
+        auto* column = static_cast<QVBoxLayout*>(layout());
+        column->removeWidget(customerTile_);
+        const int at = mixed ? column->indexOf(mixed_) + 1 : column->indexOf(amount_) + 2;
+        column->insertWidget(at, customerTile_);
     }
 
     void restyle() {
@@ -439,6 +453,7 @@ private:
     std::optional<Customer> customer_;
     bool busy_ = false;
     bool picking_ = false;
+    bool tileUnderRows_ = false;
     AppColors colors_;
 
     QLabel* amount_ = nullptr;

@@ -86,14 +86,14 @@ public:
         auto* close = new QPushButton(QStringLiteral("Yopish"), this);
         close->setObjectName(QStringLiteral("receiptClose"));
         setRole(close, role::outlined);
-        close->setMinimumHeight(buttonHeight);
+        close->setFixedHeight(buttonHeight);
         close->setCursor(Qt::PointingHandCursor);
         buttons->addWidget(close, 1);
 
         print_ = new QPushButton(this);
         print_->setObjectName(QStringLiteral("receiptPrint"));
         setRole(print_, role::filled);
-        print_->setMinimumHeight(buttonHeight);
+        print_->setFixedHeight(buttonHeight);
         print_->setCursor(Qt::PointingHandCursor);
         auto* inside = new QHBoxLayout(print_);
         inside->setContentsMargins(12, 0, 12, 0);

@@ -118,5 +118,64 @@ TEST_F(PayLookTest, PaymentSheetInEveryMethod) {
     }
 }
 
+TEST_F(PayLookTest, ReceiptSheet) {
+    Sale sale;
+    sale.id = QStringLiteral("s-1");
+    sale.soldAt = QStringLiteral("2026-03-05T09:07:00.000Z");
+    const auto line = [](const char* name, double quantity, double price, double discount) {
+        SaleItem item;
+        item.name = QString::fromUtf8(name);
+        item.quantity = quantity;
+        item.unitPrice = price;
+        item.discount = discount;
+        item.lineTotal = quantity * price - discount;
+        item.vatAmount = item.lineTotal * 12 / 112;
+        return item;
+    };
+    sale.items = {line("Non \"Buxoro\" 500 g", 3, 4000, 0), line("Shakar, qadoqlanmagan", 0.25, 12000, 0),
+                  line("Sut \"Musaffo\" 2.5 % 1 l, plastik shishada, yangi partiya", 2, 14500, 2900),
+                  line("Tuxum C1, 10 dona", 1, 18000, 0)};
+    for (const SaleItem& item : sale.items) {
+        sale.total += item.lineTotal;
+        sale.discountTotal += item.discount;
+        sale.vatTotal += item.vatAmount;
+    }
+    sale.subtotal = sale.total + sale.discountTotal;
+    SalePayment cash;
+    cash.method = QStringLiteral("cash");
+    cash.amount = 40000;
+    cash.tendered = 40000;
+    SalePayment mobile;
+    mobile.method = QStringLiteral("mobile");
+    mobile.provider = QStringLiteral("payme");
+    mobile.amount = sale.total - 40000;
+    sale.payments = {cash, mobile};
+    inEveryLook([&](const testkit::Look& look, const QString& size) {
+        testkit::start(showReceiptPreview(window.get(), *container, sale, false));
+        settle();
+        expectPicture(testkit::saveScreenshot(window.get(), look, QStringLiteral("receipt-") + size, testkit::Shot::window));
+        closeModal();
+    });
+}
+
+TEST_F(PayLookTest, CustomerPickerAndNewCustomer) {
+    exec("INSERT INTO customers (id, name, phone, branch_id, debt_balance) VALUES "
+         "('c1', 'Abdullayev Jasur', '+998 90 123 45 67', 'b1', 1500000),"
+         "('c2', 'Karimova Nilufar', '+998 93 555 66 77', 'b1', 0),"
+         "('c3', 'Toshmatov Bekzod', NULL, 'b1', 45000),"
+         "('c4', 'Юлдашева Марина', '+998 97 700 00 01', 'b1', 0),"
+         "('c5', 'Rahimov Sardor Alisher oʻgʻli, \"Sardor Savdo\" MChJ direktori', '+998 99 000 11 22', 'b1', 12500000)");
+    inEveryLook([&](const testkit::Look& look, const QString& size) {
+        testkit::start(pickCustomer(window.get(), *container));
+        settle(10);
+        expectPicture(testkit::saveScreenshot(window.get(), look, QStringLiteral("customer-picker-") + size,
+                                              testkit::Shot::window));
+        click(QStringLiteral("customerPickerNew"));
+        expectPicture(testkit::saveScreenshot(window.get(), look, QStringLiteral("customer-new-") + size,
+                                              testkit::Shot::window));
+        closeModal();
+    });
+}
+
 }  // namespace
 }  // namespace savdix
