@@ -42,7 +42,8 @@ Usage: savdix-backoffice [options]
   --app-url URL         installer address announced by /app/version (default empty)
   --fault ROUTE:RULES   misbehave on ROUTE ("/sync/push", "/shifts/{id}/close", "*");
                         RULES is a comma list of delay=MS, fail=RATE, status=CODE,
-                        drop=RATE, malformed=RATE (rates from 0 to 1); repeatable
+                        drop=RATE, malformed=RATE, partial=RATE (rates from 0
+                        to 1); repeatable
   --fault-seed N        seed of the fault dice, for repeatable runs
   --help                show this text
 )";

@@ -42,6 +42,8 @@ FaultDecision FaultInjector::decide(const std::string& route) {
         decision.status = rule.failStatus;
     } else if (rule.malformedRate > 0 && draw(random_) < rule.malformedRate) {
         decision.action = FaultAction::Malformed;
+    } else if (rule.partialRate > 0 && draw(random_) < rule.partialRate) {
+        decision.action = FaultAction::Partial;
     }
     return decision;
 }
@@ -106,9 +108,11 @@ std::pair<std::string, FaultRule> parseFaultOption(const std::string& text) {
             rule.dropRate = parseRate(key, value);
         } else if (key == "malformed") {
             rule.malformedRate = parseRate(key, value);
+        } else if (key == "partial") {
+            rule.partialRate = parseRate(key, value);
         } else {
             throw std::invalid_argument("unknown fault setting \"" + key +
-                                        "\" (delay, fail, status, drop, malformed)");
+                                        "\" (delay, fail, status, drop, malformed, partial)");
         }
     }
     return {route, rule};

@@ -10,16 +10,18 @@
 namespace savdix::backoffice {
 
 // What a route does wrong on purpose: waits, fails with a status, drops the connection
-// without any answer, or answers 200 with a body that is not JSON. Rates are 0..1.
+// without any answer, answers 200 with a body that is not JSON, or does the work and answers
+// for only the first half of a list of "results" (a push's answer cut short). Rates are 0..1.
 struct FaultRule {
     std::chrono::milliseconds delay{0};
     double failRate = 0.0;
     int failStatus = 500;
     double dropRate = 0.0;
     double malformedRate = 0.0;
+    double partialRate = 0.0;
 };
 
-enum class FaultAction { None, Fail, Drop, Malformed };
+enum class FaultAction { None, Fail, Drop, Malformed, Partial };
 
 struct FaultDecision {
     std::chrono::milliseconds delay{0};
@@ -45,7 +47,7 @@ private:
     std::mt19937 random_;
 };
 
-// Parses "ROUTE:delay=MS,fail=RATE,status=CODE,drop=RATE,malformed=RATE" (any subset of
+// Parses "ROUTE:delay=MS,fail=RATE,status=CODE,drop=RATE,malformed=RATE,partial=RATE" (any subset of
 // the keys). Throws std::invalid_argument with a readable text.
 std::pair<std::string, FaultRule> parseFaultOption(const std::string& text);
 

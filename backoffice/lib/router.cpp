@@ -96,7 +96,13 @@ httplib::Server::Handler Router::wrap(const std::string& route, Access access,
             response.set_content(dumpJson({{"message", "Injected failure"}}), "application/json");
             return;
         }
-        const Reply reply = run(request, access, handler);
+        Reply reply = run(request, access, handler);
+        if (fault.action == FaultAction::Partial && reply.body.is_object()) {
+            const auto results = reply.body.find("results");
+            if (results != reply.body.end() && results->is_array()) {
+                results->erase(results->begin() + static_cast<std::ptrdiff_t>(results->size() / 2), results->end());
+            }
+        }
         response.status = reply.status;
         if (!reply.contentType.empty()) {
             response.set_content(reply.rawBody, reply.contentType.c_str());

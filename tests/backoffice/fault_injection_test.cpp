@@ -58,6 +58,25 @@ TEST_F(FaultInjectionTest, DroppedAnswerLeavesTheWorkDoneSoARepeatIsAConflict) {
     EXPECT_EQ(answerOf(pushCustomer("d1")).body["results"][0]["status"], "conflict");
 }
 
+TEST_F(FaultInjectionTest, APartialAnswerAppliesTheWholeBatchButReportsOnlyItsFirstHalf) {
+    FaultRule rule;
+    rule.partialRate = 1.0;
+    server->faults().set("/sync/push", rule);
+    const json batch = {{"terminal_id", terminal},
+                        {"events", json::array({event("p1", "customer", {{"id", "fault-p1"}, {"name", "Bir"}}),
+                                                event("p2", "customer", {{"id", "fault-p2"}, {"name", "Ikki"}}),
+                                                event("p3", "customer", {{"id", "fault-p3"}, {"name", "Uch"}})})}};
+    const Answer cut = answerOf(client->Post("/api/v1/sync/push", auth(token), batch.dump(), "application/json"));
+    EXPECT_EQ(cut.status, 200);
+    ASSERT_EQ(cut.body["results"].size(), 1u);
+    EXPECT_EQ(cut.body["results"][0]["event_uid"], "p1");
+    EXPECT_EQ(customer(token, "fault-p3")["name"], "Uch") << "the unreported events were applied too";
+
+    // The till offers the unreported events again: they are held already.
+    server->faults().clearAll();
+    EXPECT_EQ(answerOf(pushCustomer("p3")).body["results"][0]["status"], "conflict");
+}
+
 TEST_F(FaultInjectionTest, MalformedBodiesAndWildcardRulesAndDelays) {
     FaultRule malformed;
     malformed.malformedRate = 1.0;
@@ -77,13 +96,14 @@ TEST_F(FaultInjectionTest, MalformedBodiesAndWildcardRulesAndDelays) {
 
 TEST(FaultOptionTest, ParsesRulesAndRefusesNonsense) {
     const auto [route, rule] =
-        parseFaultOption("/shifts/{id}/close:delay=250,fail=0.5,status=502,drop=0.1,malformed=1");
+        parseFaultOption("/shifts/{id}/close:delay=250,fail=0.5,status=502,drop=0.1,malformed=1,partial=0.25");
     EXPECT_EQ(route, "/shifts/{id}/close");
     EXPECT_EQ(rule.delay.count(), 250);
     EXPECT_DOUBLE_EQ(rule.failRate, 0.5);
     EXPECT_EQ(rule.failStatus, 502);
     EXPECT_DOUBLE_EQ(rule.dropRate, 0.1);
     EXPECT_DOUBLE_EQ(rule.malformedRate, 1.0);
+    EXPECT_DOUBLE_EQ(rule.partialRate, 0.25);
     for (const std::string bad :
          {"/sync/push", ":fail=1", "/sync/push:fail=2", "/sync/push:status=200",
           "/sync/push:speed=1", "/sync/push:delay", "/sync/push:fail=0.5x"}) {

@@ -219,6 +219,9 @@ int main(int argc, char** argv) {
             backoffice::FaultRule malformed;
             malformed.malformedRate = 0.5;
             list.push_back({"half-JSON 200s after applying", malformed});
+            backoffice::FaultRule partial;
+            partial.partialRate = 0.5;
+            list.push_back({"results for only part of a batch", partial});
             backoffice::FaultRule slow;
             slow.delay = std::chrono::milliseconds(1800);
             slow.dropRate = 0.2;
