@@ -1,6 +1,7 @@
 #include "core/receipt/receipt_text.h"
 #include "savdix/build_config.h"
 #include "testkit/fake_clock.h"
+#include "testkit/sale_parts.h"
 
 #include <QDateTime>
 
@@ -46,39 +47,16 @@ QString soldAtLocal1407() {
 
 SaleItem item(const QString& name, double quantity, double price, double discount = 0,
               double vat = 0) {
-    SaleItem i;
-    i.name = name;
-    i.quantity = quantity;
-    i.unitPrice = price;
-    i.discount = discount;
-    i.lineTotal = price * quantity - discount;
-    i.vatAmount = vat;
-    return i;
+    return testkit::saleItem(name, quantity, price, discount, vat);
 }
 
 SalePayment payment(const char* method, double amount, std::optional<double> tendered = std::nullopt,
                     std::optional<QString> provider = std::nullopt) {
-    SalePayment p;
-    p.method = QString::fromLatin1(method);
-    p.amount = amount;
-    p.tendered = tendered;
-    p.change = tendered ? std::max(0.0, *tendered - amount) : 0.0;
-    p.provider = std::move(provider);
-    return p;
+    return testkit::salePayment(method, amount, tendered, std::move(provider));
 }
 
 Sale saleOf(std::vector<SaleItem> items, std::vector<SalePayment> payments) {
-    Sale sale;
-    sale.soldAt = soldAtLocal1407();
-    for (const auto& i : items) {
-        sale.subtotal += i.unitPrice * i.quantity;
-        sale.discountTotal += i.discount;
-        sale.vatTotal += i.vatAmount;
-        sale.total += i.lineTotal;
-    }
-    sale.items = std::move(items);
-    sale.payments = std::move(payments);
-    return sale;
+    return testkit::saleOf(std::move(items), std::move(payments), soldAtLocal1407());
 }
 
 TEST(ReceiptText, WorkedExampleOnFiftyEightMillimetrePaper) {

@@ -91,13 +91,7 @@ protected:
     // Every look at every size, through `shoot(look, sizeName)`.
     template <typename Shoot>
     void inEveryLook(Shoot shoot) {
-        for (const testkit::Look& look : testkit::standardLooks()) {
-            testkit::applyLook(look);
-            for (const QSize& size : testkit::standardSizes()) {
-                window->resize(size);
-                shoot(look, testkit::sizeName(size));
-            }
-        }
+        testkit::inEveryLook(window.get(), shoot);
     }
     void expectPicture(const QString& path) {
         EXPECT_FALSE(path.isEmpty());

@@ -6,12 +6,12 @@
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_providers.h"
 #include "core/theme/app_colors.h"
-#include "ui/kit/app_snack.h"
 #include "ui/kit/dialog_providers.h"
 #include "ui/kit/dialog_service.h"
 #include "ui/kit/progress_spinner.h"
 #include "ui/kit/retranslatable.h"
 #include "ui/kit/style_roles.h"
+#include "ui/pay/failure_snack.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,8 +118,7 @@ private:
             result_.done(*added);
             co_return;
         }
-        showAppSnack(this, L::t(QStringLiteral("error")) + QStringLiteral(": ") + failure,
-                     AppColors::current().danger, Glyph::error);
+        showFailureSnack(this, failure);
     }
 
     ProviderContainer& container_;

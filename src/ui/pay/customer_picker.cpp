@@ -5,7 +5,6 @@
 #include "core/format/number_text.h"
 #include "core/i18n/app_strings.h"
 #include "core/theme/app_colors.h"
-#include "ui/kit/app_snack.h"
 #include "ui/kit/dialog_providers.h"
 #include "ui/kit/dialog_service.h"
 #include "ui/kit/painted_icons.h"
@@ -15,6 +14,7 @@
 #include "ui/kit/style_roles.h"
 #include "ui/pay/add_customer_dialog.h"
 #include "ui/pay/customer_list_model.h"
+#include "ui/pay/failure_snack.h"
 #include "ui/pos/catalog_paint.h"
 
 #include <QEvent>
@@ -180,8 +180,7 @@ private:
         }
         loading_ = false;
         if (!failure.isEmpty()) {
-            showAppSnack(this, L::t(QStringLiteral("error")) + QStringLiteral(": ") + failure,
-                         AppColors::current().danger, Glyph::error);
+            showFailureSnack(this, failure);
         }
         model_->setCustomers(std::move(found));
         showState();

@@ -18,6 +18,7 @@
 #include "ui/kit/style_roles.h"
 #include "ui/pay/customer_picker.h"
 #include "ui/pay/customer_tile.h"
+#include "ui/pay/failure_snack.h"
 #include "ui/pay/mixed_rows_view.h"
 #include "ui/pay/money_field.h"
 
@@ -407,8 +408,9 @@ private:
         customer_ = picked;
         choice_.customerId = picked->id;
         customerTile_->setCustomer(customer_);
-        // F6 on a sheet that offers no credit means "this goes on the customer's credit".
-        if (fromKey && !offersCredit(choice_)) {
+        // F6 on a single-method sheet that offers no credit means "this goes on the customer's
+        // credit"; mixed rows are the cashier's own split and stay as they are.
+        if (fromKey && !offersCredit(choice_) && choice_.method != QLatin1String("mixed")) {
             choice_.method = QStringLiteral("credit");
         }
         refresh();
@@ -441,8 +443,7 @@ private:
             showAppSnack(this, failure.text, AppColors::current().danger, Glyph::info);
         } else if (failure.isError()) {
             // Nothing was recorded: the cashier sees why and may press again.
-            showAppSnack(this, L::t(QStringLiteral("error")) + QStringLiteral(": ") + failure.text,
-                         AppColors::current().danger, Glyph::error);
+            showFailureSnack(this, failure.text);
         }
     }
 

@@ -33,6 +33,14 @@ QString sizeName(const QSize& size) {
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 
+void resizeForShot(QWidget* window, const QSize& size) {
+    window->resize(size);
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
 QString screenshotRoot() { return QStringLiteral(SAVDIX_SCREENS_DIR); }
 
 void applyLook(const Look& look) {

@@ -31,12 +31,19 @@ const std::vector<Look>& standardLooks();
 const std::vector<QSize>& standardSizes();
 // "1024x768"
 QString sizeName(const QSize& size);
+// Resizes the window and lets its layouts follow.
+void resizeForShot(QWidget* window, const QSize& size);
 
 // Puts the theme's palette and style sheet on the whole application, makes the language
 // current and has every open window fetch its texts again.
 void applyLook(const Look& look);
 // Back to "emerald" and "uz", the look a test starts in.
 void resetLook();
+
+// Runs `shoot(look, sizeName)` in every standard look at every standard size, with `window`
+// resized to each size first.
+template <typename Shoot>
+void inEveryLook(QWidget* window, Shoot shoot);
 
 enum class Shot { widget, window };
 
@@ -47,5 +54,16 @@ QString saveScreenshot(QWidget* widget, const Look& look, const QString& name,
 
 // The folder the pictures go to: <build>/screens.
 QString screenshotRoot();
+
+template <typename Shoot>
+void inEveryLook(QWidget* window, Shoot shoot) {
+    for (const Look& look : standardLooks()) {
+        applyLook(look);
+        for (const QSize& size : standardSizes()) {
+            resizeForShot(window, size);
+            shoot(look, sizeName(size));
+        }
+    }
+}
 
 }  // namespace savdix::testkit

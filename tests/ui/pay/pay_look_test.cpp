@@ -2,6 +2,8 @@
 // picker, in the standard looks and sizes, for people to judge. Written to build/screens/.
 #include "pay_fixture.h"
 
+#include "testkit/sale_parts.h"
+
 #include "ui/pay/customer_picker.h"
 #include "ui/pay/payment_sheet.h"
 #include "ui/pay/receipt_sheet.h"
@@ -21,14 +23,7 @@ public:
     // each look so that it is built in it.
     template <typename Shoot>
     void inEveryLook(Shoot shoot) {
-        for (const testkit::Look& look : testkit::standardLooks()) {
-            testkit::applyLook(look);
-            for (const QSize& size : testkit::standardSizes()) {
-                window->resize(size);
-                settle();
-                shoot(look, testkit::sizeName(size));
-            }
-        }
+        testkit::inEveryLook(window.get(), shoot);
     }
     void expectPicture(const QString& path) {
         EXPECT_FALSE(path.isEmpty());
@@ -119,37 +114,17 @@ TEST_F(PayLookTest, PaymentSheetInEveryMethod) {
 }
 
 TEST_F(PayLookTest, ReceiptSheet) {
-    Sale sale;
-    sale.id = QStringLiteral("s-1");
-    sale.soldAt = QStringLiteral("2026-03-05T09:07:00.000Z");
     const auto line = [](const char* name, double quantity, double price, double discount) {
-        SaleItem item;
-        item.name = QString::fromUtf8(name);
-        item.quantity = quantity;
-        item.unitPrice = price;
-        item.discount = discount;
-        item.lineTotal = quantity * price - discount;
-        item.vatAmount = item.lineTotal * 12 / 112;
-        return item;
+        const double total = quantity * price - discount;
+        return testkit::saleItem(QString::fromUtf8(name), quantity, price, discount, total * 12 / 112);
     };
-    sale.items = {line("Non \"Buxoro\" 500 g", 3, 4000, 0), line("Shakar, qadoqlanmagan", 0.25, 12000, 0),
-                  line("Sut \"Musaffo\" 2.5 % 1 l, plastik shishada, yangi partiya", 2, 14500, 2900),
-                  line("Tuxum C1, 10 dona", 1, 18000, 0)};
-    for (const SaleItem& item : sale.items) {
-        sale.total += item.lineTotal;
-        sale.discountTotal += item.discount;
-        sale.vatTotal += item.vatAmount;
-    }
-    sale.subtotal = sale.total + sale.discountTotal;
-    SalePayment cash;
-    cash.method = QStringLiteral("cash");
-    cash.amount = 40000;
-    cash.tendered = 40000;
-    SalePayment mobile;
-    mobile.method = QStringLiteral("mobile");
-    mobile.provider = QStringLiteral("payme");
-    mobile.amount = sale.total - 40000;
-    sale.payments = {cash, mobile};
+    Sale sale = testkit::saleOf({line("Non \"Buxoro\" 500 g", 3, 4000, 0), line("Shakar, qadoqlanmagan", 0.25, 12000, 0),
+                                 line("Sut \"Musaffo\" 2.5 % 1 l, plastik shishada, yangi partiya", 2, 14500, 2900),
+                                 line("Tuxum C1, 10 dona", 1, 18000, 0)},
+                                {}, QStringLiteral("2026-03-05T09:07:00.000Z"));
+    sale.id = QStringLiteral("s-1");
+    sale.payments = {testkit::salePayment("cash", 40000, 40000),
+                     testkit::salePayment("mobile", sale.total - 40000, std::nullopt, QStringLiteral("payme"))};
     inEveryLook([&](const testkit::Look& look, const QString& size) {
         testkit::start(showReceiptPreview(window.get(), *container, sale, false));
         settle();

@@ -5,6 +5,7 @@
 
 #include "core/format/date_text.h"
 #include "core/receipt/receipt_providers.h"
+#include "testkit/sale_parts.h"
 #include "testkit/ui/snacks.h"
 #include "ui/pay/receipt_sheet.h"
 
@@ -27,36 +28,18 @@ QString nb(const char* text) { return QString::fromUtf8(text); }
 using Rows = std::vector<std::pair<QString, QString>>;
 
 SaleItem item(const char* name, double quantity, double price) {
-    SaleItem i;
-    i.name = QString::fromUtf8(name);
-    i.quantity = quantity;
-    i.unitPrice = price;
-    i.lineTotal = quantity * price;
-    return i;
+    return testkit::saleItem(QString::fromUtf8(name), quantity, price);
 }
 
 SalePayment payment(const char* method, double amount, std::optional<double> tendered = std::nullopt,
                     std::optional<QString> provider = std::nullopt) {
-    SalePayment p;
-    p.method = QString::fromLatin1(method);
-    p.amount = amount;
-    p.tendered = tendered;
-    p.change = tendered ? std::max(0.0, *tendered - amount) : 0;
-    p.provider = provider;
-    return p;
+    return testkit::salePayment(method, amount, tendered, std::move(provider));
 }
 
 Sale saleOf(std::vector<SaleItem> items, std::vector<SalePayment> payments, bool refund = false) {
-    Sale sale;
+    Sale sale = testkit::saleOf(std::move(items), std::move(payments), QStringLiteral("2026-03-05T09:07:00.000Z"));
     sale.id = QStringLiteral("s-1");
     sale.type = QString::fromLatin1(refund ? Sale::typeRefund : Sale::typeSale);
-    sale.soldAt = QStringLiteral("2026-03-05T09:07:00.000Z");
-    for (const SaleItem& i : items) {
-        sale.total += i.lineTotal;
-    }
-    sale.subtotal = sale.total;
-    sale.items = std::move(items);
-    sale.payments = std::move(payments);
     return sale;
 }
 
