@@ -14,6 +14,7 @@
 #include "crash/workload.h"
 #include "testkit/await.h"
 #include "testkit/fake_clock.h"
+#include "testkit/table_rows.h"
 
 #include "core/auth/auth_repository.h"
 #include "core/catalog/catalog_sync.h"
@@ -50,74 +51,17 @@ using testkit::await;
 using Steady = std::chrono::steady_clock;
 constexpr auto noLimit = std::chrono::milliseconds::zero();
 
-// Rows of a query, each row's columns as texts (reals to the tiyin), keyed by the first column.
-using Table = std::map<std::string, std::vector<std::string>>;
-
-Table readTable(SQLite::Database& db, const std::string& sql, const std::string& parameter = {}) {
-    SQLite::Statement query(db, sql);
-    if (!parameter.empty()) {
-        query.bind(1, parameter);
-    }
-    Table table;
-    while (query.executeStep()) {
-        std::vector<std::string> cells;
-        for (int i = 1; i < query.getColumnCount(); ++i) {
-            const auto column = query.getColumn(i);
-            if (column.isNull()) {
-                cells.emplace_back("null");
-            } else if (column.isInteger()) {
-                cells.push_back(std::to_string(column.getInt64()));
-            } else if (column.isFloat()) {
-                char text[64];
-                std::snprintf(text, sizeof text, "%.2f", column.getDouble());
-                cells.emplace_back(text);
-            } else {
-                cells.push_back(column.getString());
-            }
-        }
-        table[query.getColumn(0).getString()] = std::move(cells);
-    }
-    return table;
-}
+using testkit::compareTables;
+using testkit::Table;
 
 Table tillTable(AppDatabase& db, std::string sql, std::string parameter = {}) {
-    auto job = [sql, parameter](SQLite::Database& connection) { return readTable(connection, sql, parameter); };
-    return await(db.run(std::move(job)), noLimit);
+    return testkit::tillTable(db, std::move(sql), std::move(parameter), noLimit);
 }
 
 Table serverTable(backoffice::BackOfficeServer& server, const std::string& sql,
                   const std::string& parameter = {}) {
     return server.database().use(
-        [&](SQLite::Database& connection) { return readTable(connection, sql, parameter); });
-}
-
-// Differences between the till's and the server's rows, as violations (at most a few per table).
-void compare(const std::string& what, const Table& till, const Table& server,
-             std::vector<std::string>& violations) {
-    int shown = 0;
-    for (const auto& [key, cells] : till) {
-        const auto found = server.find(key);
-        std::string problem;
-        if (found == server.end()) {
-            problem = "missing on the server";
-        } else if (found->second != cells) {
-            problem = "differs";
-            for (std::size_t i = 0; i < cells.size() && i < found->second.size(); ++i) {
-                if (cells[i] != found->second[i]) {
-                    problem += " (till " + cells[i] + ", server " + found->second[i] + ")";
-                    break;
-                }
-            }
-        }
-        if (!problem.empty() && shown++ < 5) {
-            violations.push_back(what + " " + key + ": " + problem);
-        }
-    }
-    for (const auto& [key, cells] : server) {
-        if (!till.count(key) && shown++ < 5) {
-            violations.push_back(what + " " + key + ": on the server only");
-        }
-    }
+        [&](SQLite::Database& connection) { return testkit::readTable(connection, sql, parameter); });
 }
 
 struct Phase {
@@ -266,15 +210,15 @@ int main(int argc, char** argv) {
         if (left > 0) {
             violations.push_back(std::to_string(left) + " outbox events still unacknowledged after " +
                                  std::to_string(rounds) + " rounds (2 minutes) without faults");
-            compare("rejected event", tillTable(*db, "SELECT event_uid, entity_type, last_error FROM sync_queue WHERE status != 'acked'"),
+            compareTables("rejected event", tillTable(*db, "SELECT event_uid, entity_type, last_error FROM sync_queue WHERE status != 'acked'"),
                     {}, violations);
         }
         // Every event exactly once: the server keys applied events by their uid.
-        compare("event", tillTable(*db, "SELECT event_uid, entity_type, entity_id FROM sync_queue"),
+        compareTables("event", tillTable(*db, "SELECT event_uid, entity_type, entity_id FROM sync_queue"),
                 serverTable(server, "SELECT event_uid, entity_type, entity_id FROM sync_events WHERE terminal_id = ?",
                             session.terminalId.toStdString()),
                 violations);
-        compare("sale",
+        compareTables("sale",
                 tillTable(*db, "SELECT id, type, refund_of, customer_id, total, "
                                "(SELECT count(*) FROM sale_items i WHERE i.sale_id = s.id), "
                                "(SELECT count(*) FROM payments p WHERE p.sale_id = s.id) FROM sales s"),
@@ -289,8 +233,8 @@ int main(int argc, char** argv) {
         Table tillStock = tillTable(*db, "SELECT id, stock FROM products");
         std::erase_if(tillStock, [&tracked](const auto& row) { return !tracked.count(row.first); });
         std::erase_if(tracked, [&tillStock](const auto& row) { return !tillStock.count(row.first); });
-        compare("stock of product", tillStock, tracked, violations);
-        compare("debt of customer", tillTable(*db, "SELECT id, debt_balance FROM customers"),
+        compareTables("stock of product", tillStock, tracked, violations);
+        compareTables("debt of customer", tillTable(*db, "SELECT id, debt_balance FROM customers"),
                 serverTable(server, "SELECT id, debt_balance FROM customers"), violations);
 
         const auto current = await(shifts.current());

@@ -3,6 +3,7 @@
 #include "core/common/clock.h"
 #include "core/net/connectivity_source.h"
 #include "core/net/network_manager_factory.h"
+#include "core/sync/sync_intervals.h"
 #include "savdix/build_config.h"
 
 #include <QString>
@@ -36,6 +37,8 @@ struct AppEnvironment {
     std::function<std::shared_ptr<ReceiptPrintTarget>()> makeReceiptPrinter;
     // Starts a downloaded installer and ends the program; without one no update is installed.
     std::function<std::shared_ptr<InstallerLauncher>()> makeInstallerLauncher;
+    // How often the sync engine pushes and downloads the catalog on its own.
+    SyncIntervals syncIntervals;
     // The Ed25519 key (hex) that signs installers; empty switches installing updates off.
     QString updatePublicKey = QString::fromUtf8(build::updatePublicKey);
 };

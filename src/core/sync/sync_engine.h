@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/sync/sync_intervals.h"
 #include "core/sync/sync_status.h"
 
 #include <QCoroTask>
@@ -19,12 +20,6 @@ class AppDatabase;
 class CatalogSync;
 class Clock;
 class ConnectivityService;
-
-// How often a started engine pushes and refreshes the catalog on its own.
-struct SyncIntervals {
-    std::chrono::milliseconds push{std::chrono::seconds(30)};
-    std::chrono::milliseconds catalog{std::chrono::seconds(45)};
-};
 
 // Empties the outbox: pushes due events to the server in batches of 100 in sequence order,
 // records each answer and backs off after failures. Also refreshes the catalog in the

@@ -12,7 +12,8 @@ const ValueProvider<SyncEngine> syncEngineProvider{"syncEngineProvider", [](Ref&
     const auto& session = auth->state().session;
     auto engine = std::make_shared<SyncEngine>(
         ref.read(apiProvider), ref.read(catalogSyncProvider), ref.read(connectivityProvider),
-        ref.read(dbProvider), session ? session->terminalId : QString(), ref.env().clock);
+        ref.read(dbProvider), session ? session->terminalId : QString(), ref.env().clock,
+        ref.env().syncIntervals);
     // A pass still running keeps the old engine alive; disposing it silences it at once.
     ref.onDispose([weak = std::weak_ptr<SyncEngine>(engine)] {
         if (const auto old = weak.lock()) {

@@ -73,13 +73,17 @@ void settle(QWidget* window) {
 }  // namespace
 
 QString saveScreenshot(QWidget* widget, const Look& look, const QString& name, Shot shot) {
-    QWidget* target = shot == Shot::window ? widget->window() : widget;
     applyLook(look);
+    const QString folder = QDir(screenshotRoot()).filePath(look.theme + QLatin1Char('-') + look.language);
+    return saveScreenshotIn(folder, widget, name, shot);
+}
+
+QString saveScreenshotIn(const QString& folder, QWidget* widget, const QString& name, Shot shot) {
+    QWidget* target = shot == Shot::window ? widget->window() : widget;
     if (!target->window()->isVisible()) {
         target->window()->show();
     }
     settle(target->window());
-    const QString folder = QDir(screenshotRoot()).filePath(look.theme + QLatin1Char('-') + look.language);
     if (!QDir().mkpath(folder)) {
         return {};
     }

@@ -52,6 +52,10 @@ enum class Shot { widget, window };
 QString saveScreenshot(QWidget* widget, const Look& look, const QString& name,
                        Shot shot = Shot::widget);
 
+// The same in the look that is current, to `<folder>/<name>.png`.
+QString saveScreenshotIn(const QString& folder, QWidget* widget, const QString& name,
+                         Shot shot = Shot::widget);
+
 // The folder the pictures go to: <build>/screens.
 QString screenshotRoot();
 
