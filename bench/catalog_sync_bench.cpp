@@ -17,6 +17,8 @@
 #include "core/net/api_client.h"
 #include "core/net/network_manager_factory.h"
 #include "platform/store/memory_secure_store.h"
+#include "support/latency.h"
+#include "support/process_memory.h"
 #include "support/ui_stall_meter.h"
 #include "testkit/await.h"
 
@@ -34,7 +36,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -68,33 +69,6 @@ savdix::backoffice::BackOfficeServer& serverWith(std::size_t products) {
     return *server;
 }
 
-// A field of /proc/self/status in kB.
-double statusKb(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0) {
-            return std::stod(line.substr(field.size() + 1));
-        }
-    }
-    return 0;
-}
-
-// Makes VmHWM start again from the current resident size.
-void resetPeakMemory() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
-
-double percentile(std::vector<double> values, double q) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    const auto index = std::min(values.size() - 1, static_cast<std::size_t>(q * values.size()));
-    return values[index];
-}
-
 void BM_CatalogPull(benchmark::State& state) {
     savdix::bench::application();
     const auto products = static_cast<std::size_t>(state.range(0));
@@ -124,8 +98,8 @@ void BM_CatalogPull(benchmark::State& state) {
         });
 
         savdix::bench::UiStallMeter stalls;
-        resetPeakMemory();
-        const double idleKb = statusKb("VmRSS");
+        savdix::bench::resetPeakMemory();
+        const double idleKb = savdix::bench::statusKb("VmRSS");
         state.ResumeTiming();
 
         stalls.start();
@@ -133,7 +107,7 @@ void BM_CatalogPull(benchmark::State& state) {
         stalls.stop();
 
         state.PauseTiming();
-        peakAboveIdleMb = std::max(peakAboveIdleMb, (statusKb("VmHWM") - idleKb) / 1024.0);
+        peakAboveIdleMb = std::max(peakAboveIdleMb, (savdix::bench::statusKb("VmHWM") - idleKb) / 1024.0);
         stallMax = std::max(stallMax, stalls.longestMs());
         db.reset();
         state.ResumeTiming();
@@ -146,9 +120,9 @@ void BM_CatalogPull(benchmark::State& state) {
     state.counters["products"] = count;
     state.counters["pages"] = static_cast<double>(pageMillis.size()) /
                               static_cast<double>(state.iterations());
-    state.counters["page_tx_p50_ms"] = percentile(pageMillis, 0.50);
-    state.counters["page_tx_p99_ms"] = percentile(pageMillis, 0.99);
-    state.counters["page_tx_max_ms"] = percentile(pageMillis, 1.0);
+    state.counters["page_tx_p50_ms"] = savdix::bench::percentile(pageMillis, 0.50);
+    state.counters["page_tx_p99_ms"] = savdix::bench::percentile(pageMillis, 0.99);
+    state.counters["page_tx_max_ms"] = savdix::bench::percentile(pageMillis, 1.0);
     state.counters["ui_stall_max_ms"] = stallMax;
     state.counters["peak_above_idle_mb"] = peakAboveIdleMb;
 }

@@ -10,6 +10,15 @@
 
 namespace savdix::bench {
 
+// The value below which the share `q` (0..1) of `values` lies; 0 for no values.
+inline double percentile(std::vector<double> values, double q) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(q * static_cast<double>(values.size())))];
+}
+
 // Reports p50_us (the median) and p99_us over every timed call, beside Google Benchmark's
 // mean: a till is judged by its slow calls, not its average.
 inline void reportPercentiles(benchmark::State& state, std::vector<double>& micros) {
