@@ -311,27 +311,29 @@ void signInToCashier(benchmark::State& state) {
     int gridRows = 0;
     QElapsedTimer clock;
     clock.start();
+    // The program as started: the application root on the login screen. Every sign-in after
+    // the first follows a sign-out in the same program, as at a change of cashiers.
+    ProviderContainer container(tillEnvironment(folder, store));
+    SavdixCashierApp root(container);
+    SavdixCashierApp* window = &root;
+    root.show();
+    QApplication::setActiveWindow(window);
+    const auto auth = container.read(authProvider);
+    std::optional<qint64> loggedInNs;
+    QObject::connect(auth.get(), &Notifier::changed, window, [&] {
+        if (!loggedInNs && auth->state().status == AuthStatus::loggedIn) {
+            loggedInNs = clock.nsecsElapsed();
+        }
+    });
+    waitForPaint([window](QWidget* w) { return w->window() == window; }, 20000);
     for (auto _ : state) {
-        // The program as started: the application root on the login screen.
-        auto container = std::make_unique<ProviderContainer>(tillEnvironment(folder, store));
-        auto root = std::make_unique<SavdixCashierApp>(*container);
-        SavdixCashierApp* window = root.get();
-        root->show();
-        QApplication::setActiveWindow(window);
-        waitForPaint([window](QWidget* w) { return w->window() == window; }, 20000);
         pause(500);
         rssLogin.push_back(bench::residentMb());
 
-        root->findChild<QLineEdit*>(QStringLiteral("loginCode"))->setText(QStringLiteral("K001"));
-        auto* passwordField = root->findChild<QLineEdit*>(QStringLiteral("loginPassword"));
+        root.findChild<QLineEdit*>(QStringLiteral("loginCode"))->setText(QStringLiteral("K001"));
+        auto* passwordField = root.findChild<QLineEdit*>(QStringLiteral("loginPassword"));
         passwordField->setText(password);
-        std::optional<qint64> loggedInNs;
-        const auto auth = container->read(authProvider);
-        QObject::connect(auth.get(), &Notifier::changed, window, [&] {
-            if (!loggedInNs && auth->state().status == AuthStatus::loggedIn) {
-                loggedInNs = clock.nsecsElapsed();
-            }
-        });
+        loggedInNs.reset();
 
         const qint64 startNs = clock.nsecsElapsed();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
@@ -355,15 +357,14 @@ void signInToCashier(benchmark::State& state) {
         signIn.push_back(static_cast<double>(*loggedInNs - startNs) / 1e6);
         screen.push_back(millisSince(clock, *loggedInNs));
 
-        settle(*container);
+        settle(container);
         rssIdle.push_back(bench::residentMb());
-        indexMb = static_cast<double>(container->read(catalogSearchEngineProvider)->memoryBytes()) / (1024.0 * 1024.0);
-        gridRows = scrollGridOnce(*root);
+        indexMb = static_cast<double>(container.read(catalogSearchEngineProvider)->memoryBytes()) / (1024.0 * 1024.0);
+        gridRows = scrollGridOnce(root);
         rssScrolled.push_back(bench::residentMb());
 
-        root.reset();
-        container.reset();
-        pause(200);
+        runTask(auth->logout());
+        waitForPaint([window](QWidget* w) { return w->window() == window; }, 20000);
     }
     state.counters["p50_ms"] = bench::percentile(total, 0.5);
     state.counters["p95_ms"] = bench::percentile(total, 0.95);
@@ -373,7 +374,9 @@ void signInToCashier(benchmark::State& state) {
     state.counters["rss_login_mb"] = rssLogin.front();
     state.counters["rss_idle_mb"] = rssIdle.front();
     state.counters["rss_scrolled_mb"] = rssScrolled.front();
-    state.counters["rss_scrolled_max_mb"] = bench::percentile(rssScrolled, 1.0);
+    // After the last of the sign-ins in one program: what a day of cashier changes leaves.
+    state.counters["rss_idle_last_mb"] = rssIdle.back();
+    state.counters["rss_scrolled_last_mb"] = rssScrolled.back();
     state.counters["index_mb"] = indexMb;
     state.counters["grid_rows"] = gridRows;
 }
