@@ -12,7 +12,8 @@
 //     savdix-backoffice (its own process, on loopback, seeded with 100 k products that the
 //     till's database already holds) [<= 500 ms]. sign_in_p50_ms is the part until the
 //     sign-in is published (server calls and the catalog download that every sign-in runs),
-//     screen_p50_ms the part after (home frame, shift check, selling screen, first list).
+//     screen_p50_ms the part after (home frame, shift check, selling screen, first list), of
+//     which shell_p50_ms until the selling screen's first frame, before its product list.
 //     Resident memory of this process (VmRSS) in MB [<= 120]: rss_login_mb on the login screen,
 //     rss_idle_mb idle on the selling screen once the search index is built, rss_scrolled_mb
 //     after the product grid was scrolled from top to bottom once and its pictures came.
@@ -50,6 +51,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/prctl.h>
+
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -62,6 +66,11 @@ using namespace savdix;
 using bench::runTask;
 
 const QString password = QStringLiteral("bench-parol");
+
+// A child of this benchmark ends with it, also when the benchmark is killed.
+void endWithParent(QProcess& process) {
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
 
 void pause(int ms) {
     QEventLoop loop;
@@ -112,6 +121,7 @@ void firstFrameOfProcess(benchmark::State& state) {
         QTemporaryDir home;
         QProcess till;
         till.setProgram(QStringLiteral(SAVDIX_CASHIER_PATH));
+        endWithParent(till);
         till.setProcessEnvironment(freshHome(home.path()));
         till.setReadChannel(QProcess::StandardError);
         const qint64 startNs = clock.nsecsElapsed();
@@ -195,6 +205,7 @@ public:
                                // The till is up to date: no update dialog over the screen.
                                QStringLiteral("--app-version"), QString::fromLatin1(build::version)});
         process_.setProcessChannelMode(QProcess::MergedChannels);
+        endWithParent(process_);
         process_.start();
         QByteArray said;
         const QRegularExpression listening(QStringLiteral("Listening on (http://\\S+)"));
@@ -304,6 +315,7 @@ void signInToCashier(benchmark::State& state) {
     std::vector<double> total;
     std::vector<double> signIn;
     std::vector<double> screen;
+    std::vector<double> shell;
     std::vector<double> rssLogin;
     std::vector<double> rssIdle;
     std::vector<double> rssScrolled;
@@ -334,6 +346,10 @@ void signInToCashier(benchmark::State& state) {
         auto* passwordField = root.findChild<QLineEdit*>(QStringLiteral("loginPassword"));
         passwordField->setText(password);
         loggedInNs.reset();
+        // The selling screen's first frame, with or without its products yet.
+        auto posFrameNs = std::make_shared<std::optional<qint64>>();
+        afterFirstPaint([](QWidget* w) { return posScreenOf(w) != nullptr; },
+                        [posFrameNs, clock] { *posFrameNs = clock.nsecsElapsed(); });
 
         const qint64 startNs = clock.nsecsElapsed();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
@@ -347,7 +363,7 @@ void signInToCashier(benchmark::State& state) {
             },
             600000);
         const double ms = millisSince(clock, startNs);
-        if (!shown || !loggedInNs) {
+        if (!shown || !loggedInNs || !*posFrameNs) {
             state.SkipWithError(("the selling screen was not reached: " +
                                  auth->state().error.value_or(QString()).toStdString()).c_str());
             return;
@@ -356,6 +372,7 @@ void signInToCashier(benchmark::State& state) {
         total.push_back(ms);
         signIn.push_back(static_cast<double>(*loggedInNs - startNs) / 1e6);
         screen.push_back(millisSince(clock, *loggedInNs));
+        shell.push_back(static_cast<double>(**posFrameNs - *loggedInNs) / 1e6);
 
         settle(container);
         rssIdle.push_back(bench::residentMb());
@@ -371,6 +388,9 @@ void signInToCashier(benchmark::State& state) {
     state.counters["sign_in_p50_ms"] = bench::percentile(signIn, 0.5);
     state.counters["screen_p50_ms"] = bench::percentile(screen, 0.5);
     state.counters["screen_p95_ms"] = bench::percentile(screen, 0.95);
+    // Of the screen's part: until the selling screen's first frame (home frame, shift check,
+    // building the screen); the rest is its first product list.
+    state.counters["shell_p50_ms"] = bench::percentile(shell, 0.5);
     state.counters["rss_login_mb"] = rssLogin.front();
     state.counters["rss_idle_mb"] = rssIdle.front();
     state.counters["rss_scrolled_mb"] = rssScrolled.front();
