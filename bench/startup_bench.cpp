@@ -4,7 +4,9 @@
 //     its login window's first frame is painted [<= 300 ms]. The program says when with
 //     SAVDIX_REPORT_FIRST_FRAME set (ui/kit/first_paint.h). Counters p50_ms / p95_ms from
 //     here; main_p50_ms is the part from the top of main, so the difference is starting the
-//     process itself (exec, loading the Qt libraries, static initialisation);
+//     process itself (exec, loading the Qt libraries, static initialisation); cpu_p50_ms is the
+//     CPU time the till's threads ran until then (/proc/<pid>/task/*/schedstat): near the wall
+//     time of a machine with a free core, whatever else the benchmark machine is doing;
 //   - first_frame/in_process: the application root built and shown in this process (Qt and its
 //     fonts already loaded) until its first frame: what main() adds to a warm Qt;
 //   - sign_in_to_cashier/100000: on the login screen of the application root, Enter in the
@@ -40,8 +42,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -100,6 +104,20 @@ bool waitForPaint(Counts counts, int limitMs) {
 
 // --- first frame of a new process -----------------------------------------------------------
 
+// CPU time (ns) that all threads of process `pid` have run so far: what its start costs on a
+// machine with a core free for it, where the wall time also counts waiting for a core.
+double cpuMillisOf(qint64 pid) {
+    double ns = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (stat.open(QIODevice::ReadOnly)) {
+            ns += QString::fromLatin1(stat.readAll()).section(QLatin1Char(' '), 0, 0).toDouble();
+        }
+    }
+    return ns / 1e6;
+}
+
 QProcessEnvironment freshHome(const QString& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
@@ -115,6 +133,7 @@ QProcessEnvironment freshHome(const QString& home) {
 void firstFrameOfProcess(benchmark::State& state) {
     std::vector<double> outside;
     std::vector<double> inside;
+    std::vector<double> cpu;
     QElapsedTimer clock;
     clock.start();
     for (auto _ : state) {
@@ -137,6 +156,7 @@ void firstFrameOfProcess(benchmark::State& state) {
             }
         }
         const double ms = millisSince(clock, startNs);
+        const double cpuMs = cpuMillisOf(till.processId());
         till.kill();
         till.waitForFinished();
         if (!reported) {
@@ -146,11 +166,13 @@ void firstFrameOfProcess(benchmark::State& state) {
         state.SetIterationTime(ms / 1e3);
         outside.push_back(ms);
         inside.push_back(*reported);
+        cpu.push_back(cpuMs);
     }
     state.counters["p50_ms"] = bench::percentile(outside, 0.5);
     state.counters["p95_ms"] = bench::percentile(outside, 0.95);
     state.counters["main_p50_ms"] = bench::percentile(inside, 0.5);
     state.counters["main_p95_ms"] = bench::percentile(inside, 0.95);
+    state.counters["cpu_p50_ms"] = bench::percentile(cpu, 0.5);
 }
 
 // --- the application root in this process ---------------------------------------------------
@@ -316,6 +338,7 @@ void signInToCashier(benchmark::State& state) {
     std::vector<double> signIn;
     std::vector<double> screen;
     std::vector<double> shell;
+    std::vector<double> screenCpu;
     std::vector<double> rssLogin;
     std::vector<double> rssIdle;
     std::vector<double> rssScrolled;
@@ -332,9 +355,11 @@ void signInToCashier(benchmark::State& state) {
     QApplication::setActiveWindow(window);
     const auto auth = container.read(authProvider);
     std::optional<qint64> loggedInNs;
+    double loggedInCpuMs = 0;
     QObject::connect(auth.get(), &Notifier::changed, window, [&] {
         if (!loggedInNs && auth->state().status == AuthStatus::loggedIn) {
             loggedInNs = clock.nsecsElapsed();
+            loggedInCpuMs = cpuMillisOf(QCoreApplication::applicationPid());
         }
     });
     waitForPaint([window](QWidget* w) { return w->window() == window; }, 20000);
@@ -363,6 +388,7 @@ void signInToCashier(benchmark::State& state) {
             },
             600000);
         const double ms = millisSince(clock, startNs);
+        const double screenCpuMs = cpuMillisOf(QCoreApplication::applicationPid()) - loggedInCpuMs;
         if (!shown || !loggedInNs || !*posFrameNs) {
             state.SkipWithError(("the selling screen was not reached: " +
                                  auth->state().error.value_or(QString()).toStdString()).c_str());
@@ -373,6 +399,7 @@ void signInToCashier(benchmark::State& state) {
         signIn.push_back(static_cast<double>(*loggedInNs - startNs) / 1e6);
         screen.push_back(millisSince(clock, *loggedInNs));
         shell.push_back(static_cast<double>(**posFrameNs - *loggedInNs) / 1e6);
+        screenCpu.push_back(screenCpuMs);
 
         settle(container);
         rssIdle.push_back(bench::residentMb());
@@ -391,6 +418,8 @@ void signInToCashier(benchmark::State& state) {
     // Of the screen's part: until the selling screen's first frame (home frame, shift check,
     // building the screen); the rest is its first product list.
     state.counters["shell_p50_ms"] = bench::percentile(shell, 0.5);
+    // CPU time of all the till's threads in the screen's part (the server runs elsewhere).
+    state.counters["screen_cpu_p50_ms"] = bench::percentile(screenCpu, 0.5);
     state.counters["rss_login_mb"] = rssLogin.front();
     state.counters["rss_idle_mb"] = rssIdle.front();
     state.counters["rss_scrolled_mb"] = rssScrolled.front();
