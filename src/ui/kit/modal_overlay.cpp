@@ -388,6 +388,17 @@ bool ModalOverlay::pressEnter() {
 }
 
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && !closing_ && watched->isWidgetType() &&
+        panel_->isAncestorOf(static_cast<QWidget*>(watched)) && topOf(parentWidget()) == this) {
+        // Escape and Enter belong to the modal, whatever shortcuts the screen beneath has.
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
+        if ((key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            (keyEvent->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && !closing_ && watched->isWidgetType() &&
         panel_->isAncestorOf(static_cast<QWidget*>(watched)) && topOf(parentWidget()) == this) {
         const auto* keyEvent = static_cast<QKeyEvent*>(event);

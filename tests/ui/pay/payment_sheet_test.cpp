@@ -439,8 +439,11 @@ TEST_F(PaymentSheetTest, F6ChoosesTheCustomerAndEscapeClosesWithoutASale) {
     addCustomer("c1", "Anvar", 0);
     // The screen beneath has its own F6; inside the sheet the sheet's key wins.
     int screenF6 = 0;
+    int screenEscape = 0;
     auto* screenKey = new QShortcut(QKeySequence(Qt::Key_F6), window.get());
     QObject::connect(screenKey, &QShortcut::activated, [&screenF6] { ++screenF6; });
+    auto* screenEscapeKey = new QShortcut(QKeySequence(Qt::Key_Escape), window.get());
+    QObject::connect(screenEscapeKey, &QShortcut::activated, [&screenEscape] { ++screenEscape; });
     open(42300);
     dialogs().queueAnswer<Customer>(QStringLiteral("customerPicker"), customer("c1", "Anvar", 0));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
@@ -455,6 +458,7 @@ TEST_F(PaymentSheetTest, F6ChoosesTheCustomerAndEscapeClosesWithoutASale) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return running->done; }));
     EXPECT_FALSE(running->result.has_value());
+    EXPECT_EQ(screenEscape, 0);
     EXPECT_EQ(salesCount(), 0);
     EXPECT_EQ(container->read(cartProvider)->lines().size(), 1u);
 }
