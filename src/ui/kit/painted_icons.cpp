@@ -387,6 +387,35 @@ void paintOutline(QPainter& p, Glyph glyph, const QColor& color) {
         case Glyph::chevronRight:
             p.drawPath(polyline({{9.5, 6}, {15.5, 12}, {9.5, 18}}));
             break;
+        case Glyph::pause:
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawRoundedRect(QRectF(6.5, 5, 4, 14), 1, 1);
+            p.drawRoundedRect(QRectF(13.5, 5, 4, 14), 1, 1);
+            break;
+        case Glyph::trash:
+            p.drawLine(QPointF(4, 6.5), QPointF(20, 6.5));
+            p.drawPath(polyline({{9, 6.5}, {9, 3.5}, {15, 3.5}, {15, 6.5}}));
+            p.drawPath(polyline({{6, 6.5}, {7, 20.5}, {17, 20.5}, {18, 6.5}}));
+            p.drawLine(QPointF(10, 10.5), QPointF(10, 16.5));
+            p.drawLine(QPointF(14, 10.5), QPointF(14, 16.5));
+            break;
+        case Glyph::minus:
+            p.drawLine(QPointF(5, 12), QPointF(19, 12));
+            break;
+        case Glyph::plus:
+            p.drawLine(QPointF(5, 12), QPointF(19, 12));
+            p.drawLine(QPointF(12, 5), QPointF(12, 19));
+            break;
+        case Glyph::cart:
+            p.drawPath(polyline({{2, 4}, {5, 4}, {7.5, 15}, {18.5, 15}, {20.5, 7}, {6, 7}}));
+            dot(9, 19.5, 1.6);
+            dot(17, 19.5, 1.6);
+            break;
+        case Glyph::keyReturn:
+            p.drawPath(polyline({{19, 5}, {19, 14}, {5, 14}}));
+            p.drawPath(polyline({{9, 10}, {5, 14}, {9, 18}}));
+            break;
         case Glyph::close:
             p.drawLine(QPointF(6, 6), QPointF(18, 18));
             p.drawLine(QPointF(18, 6), QPointF(6, 18));

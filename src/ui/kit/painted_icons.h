@@ -62,6 +62,12 @@ enum class Glyph {
     personAdd,     // a person with a plus
     chevronRight,
     close,         // a cross
+    pause,      // two upright bars: a held cart
+    trash,      // a bin
+    minus,
+    plus,
+    cart,       // a trolley
+    keyReturn,  // the Enter key's bent arrow
 };
 
 // A square pixmap of `size` logical pixels at the given device pixel ratio.

@@ -18,13 +18,19 @@
 #include "ui/kit/painted_icons.h"
 #include "ui/kit/qt_colors.h"
 #include "ui/kit/screen_layout.h"
+#include "ui/pay/payment_sheet.h"
+#include "ui/pay/receipt_sheet.h"
+#include "ui/pos/cart/cart_panel.h"
+#include "ui/pos/cart/cart_texts.h"
+#include "ui/pos/cart/park_actions.h"
+#include "ui/pos/cart/qty_pad_dialog.h"
 #include "ui/pos/category_sidebar.h"
 #include "ui/pos/favorite_picker.h"
 #include "ui/pos/keyboard/kb_suggestions.h"
 #include "ui/pos/keyboard/keyboard_panel.h"
 #include "ui/pos/keyboard/virtual_keyboard.h"
 #include "ui/pos/product_catalog_view.h"
-#include "ui/pos/qty_format.h"
+#include "ui/pos/shortcut_keys.h"
 #include "ui/pos/stock_filter_chips.h"
 
 #include <QAbstractSpinBox>
@@ -35,6 +41,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QShortcut>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -98,6 +105,15 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent)
     divider_->setObjectName(QStringLiteral("posDivider"));
     cartPanel_ = new QFrame(this);
     cartPanel_->setObjectName(QStringLiteral("cartPanel"));
+    cartContent_ = new CartPanel(container_, cartPanel_);
+    auto* cartLayout = new QVBoxLayout(cartPanel_);
+    cartLayout->setContentsMargins(0, 0, 0, 0);
+    cartLayout->addWidget(cartContent_);
+    connect(cartContent_, &CartPanel::quantityRequested, this, [this](const CartLine& line) { editQuantity(line); });
+    connect(cartContent_, &CartPanel::parkRequested, this, [this] { park(); });
+    connect(cartContent_, &CartPanel::heldRequested, this, [this] { showHeld(); });
+    connect(cartContent_, &CartPanel::checkoutRequested, this, [this] { checkout(); });
+    connect(cartContent_, &CartPanel::keysRequested, this, [this] { showKeys(); });
     kbPanel_ = new KeyboardPanel(container_, this);
     kbPanel_->hide();
 
@@ -117,6 +133,7 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent)
     qApp->installEventFilter(this);
 
     container_.listen(catalogUpdatesProvider, this, [this] { reloadAll(); });
+    bindKeys();
 
     restyle();
     renderButtons();
@@ -365,11 +382,7 @@ std::optional<QString> PosScreen::branchId() const {
 bool PosScreen::add(const Product& product, double quantity) {
     const bool added = cart_->addProduct(product, quantity);
     if (!added) {
-        showAppSnack(this, L::t(QStringLiteral("not_enough_stock")) + QStringLiteral(" \u2014 ") +
-                               product.name + QStringLiteral(" (") +
-                               L::t(QStringLiteral("available")) + QStringLiteral(": ") +
-                               qtyFmt(product.stock) + QLatin1Char(' ') + product.unit +
-                               QLatin1Char(')'));
+        showAppSnack(this, notEnoughStockText(product));
     }
     return added;
 }
@@ -464,7 +477,8 @@ void PosScreen::keepFocus(QWidget* old, QWidget*) {
 }
 
 bool PosScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && handOverKey(watched, event)) {
+    if (event->type() == QEvent::KeyPress &&
+        (handleTopLineKey(watched, event) || handOverKey(watched, event))) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -493,6 +507,156 @@ bool PosScreen::handOverKey(QObject* watched, QEvent* event) {
                    static_cast<ushort>(key->count()));
     QApplication::sendEvent(search_, &copy);
     return true;
+}
+
+// ---- keys and the cart's actions ----
+
+void PosScreen::bindKeys() {
+    for (const ShortcutKey& key : shortcutKeys()) {
+        if (!key.action || key.inPaymentSheet || key.qtKey < Qt::Key_F1 || key.qtKey > Qt::Key_F35) {
+            continue;
+        }
+        // Only while the focus is on this screen: a sheet's own keys stay the sheet's. A held
+        // key acts once.
+        auto* shortcut = new QShortcut(QKeySequence(key.qtKey), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setAutoRepeat(false);
+        const PosAction action = *key.action;
+        connect(shortcut, &QShortcut::activated, this, [this, action] { runAction(action); });
+    }
+}
+
+// `+` and Delete belong to the search field as long as it holds text; on an empty field they
+// raise or take out the line on top of the cart. A held key acts once.
+bool PosScreen::handleTopLineKey(QObject* watched, QEvent* event) {
+    if (watched != search_ || !search_->text().isEmpty()) {
+        return false;
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool plus = key->text() == QStringLiteral("+");
+    const bool remove = key->key() == Qt::Key_Delete && key->text().trimmed().isEmpty();
+    if (!plus && !remove) {
+        return false;
+    }
+    if (!key->isAutoRepeat()) {
+        runAction(plus ? PosAction::raiseTop : PosAction::removeTop);
+    }
+    return true;
+}
+
+void PosScreen::runAction(PosAction action) {
+    if (!isVisible() || DialogService::hasOpenModal(this)) {
+        return;
+    }
+    const std::vector<CartLine>& lines = cart_->lines();
+    switch (action) {
+        case PosAction::showKeys:
+            showKeys();
+            break;
+        case PosAction::focusSearch:
+            search_->setFocus(Qt::ShortcutFocusReason);
+            search_->selectAll();
+            break;
+        case PosAction::editTopQty:
+            if (!lines.empty()) {
+                editQuantity(lines.front());
+            }
+            break;
+        case PosAction::park:
+            park();
+            break;
+        case PosAction::showHeld:
+            showHeld();
+            break;
+        case PosAction::pay:
+            checkout();
+            break;
+        case PosAction::raiseTop:
+            if (!lines.empty()) {
+                add(lines.front().product);
+            }
+            break;
+        case PosAction::removeTop:
+            if (!lines.empty()) {
+                cart_->removeLine(lines.front().product.id);
+            }
+            break;
+    }
+}
+
+QCoro::Task<void> PosScreen::editQuantity(CartLine line) {
+    QPointer<PosScreen> self(this);
+    co_await showQtyDialog(this, container_, line);
+    if (self) {
+        self->focusSearch();
+    }
+}
+
+QCoro::Task<void> PosScreen::park() {
+    if (parking_) {
+        co_return;
+    }
+    QPointer<PosScreen> self(this);
+    parking_ = true;
+    co_await parkCurrentCart(this, container_);
+    if (self) {
+        self->parking_ = false;
+        self->focusSearch();
+    }
+}
+
+QCoro::Task<void> PosScreen::showHeld() {
+    QPointer<PosScreen> self(this);
+    co_await showParkSheet(this, container_);
+    if (self) {
+        self->focusSearch();
+    }
+}
+
+QCoro::Task<void> PosScreen::showKeys() {
+    QPointer<PosScreen> self(this);
+    co_await showKeysSheet(this, container_);
+    if (self) {
+        self->focusSearch();
+    }
+}
+
+QCoro::Task<void> PosScreen::checkout() {
+    const bool signedIn = container_.read(authProvider)->state().session.has_value();
+    if (checkingOut_ || cart_->lines().empty() || !signedIn) {
+        co_return;
+    }
+    QPointer<PosScreen> self(this);
+    checkingOut_ = true;
+    const double amountToPay = cart_->total();
+    std::optional<Sale> sale;
+    try {
+        sale = co_await openPaymentSheet(this, container_, amountToPay);
+    } catch (const std::exception&) {
+        // The sheet reports its own failures; this is one it could not: pay again is possible.
+        if (self) {
+            showAppSnack(this, L::t(QStringLiteral("error")), AppColors::current().danger, Glyph::error);
+        }
+    }
+    if (!self) {
+        co_return;
+    }
+    if (sale) {
+        showAppSnack(this, QStringLiteral("Chek saqlandi va yuborildi"), std::nullopt, Glyph::checkCircle);
+        // The tiles show the stock the sale lowered; category counts do not depend on it.
+        load(search_->text());
+        loadFavorites();
+        try {
+            co_await showReceiptPreview(this, container_, *sale, true);
+        } catch (const std::exception&) {
+            // The sale is recorded; a receipt that cannot be shown is reprinted from the history.
+        }
+        if (!self) {
+            co_return;
+        }
+    }
+    checkingOut_ = false;
+    focusSearch();
 }
 
 // ---- on-screen keyboard ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/catalog/category_count.h"
+#include "core/models/cart_line.h"
 #include "core/models/product.h"
 #include "ui/kit/retranslatable.h"
 
@@ -22,6 +23,8 @@ class QToolButton;
 namespace savdix {
 
 class CartController;
+class CartPanel;
+enum class PosAction;
 class CategorySidebar;
 class KeyboardPanel;
 class LiveSearch;
@@ -40,6 +43,11 @@ class StockFilterChips;
 // focus: keys that reach another control of the screen are handed to it, and 150 ms after it
 // lost the focus it takes it back, unless a modal is open, the screen is not shown or another
 // text field took it.
+//
+// A cashier with a scanner and a keyboard needs no mouse: the function keys of shortcutKeys()
+// work while the focus is anywhere on this screen (the search field, as a rule) and no modal is
+// open, and `+` and Delete act on the top line of the cart while the search field is empty. A
+// held key acts once.
 //
 // Names for tests: `posSearchField`, `kbToggleButton`, `viewModeButton`, `favoritesButton`,
 // `productArea`, `cartPanel` (the cart panel's region), `kbPanel`.
@@ -65,6 +73,11 @@ public:
     // available) and returns false.
     bool add(const Product& product, double quantity = 1);
 
+    // The payment of the cart: the payment sheet, then "Chek saqlandi va yuborildi", the lists
+    // again (stock has changed) and the receipt. Completes when the receipt is closed, or at
+    // once when the cart is empty, nobody is signed in or a payment is already under way.
+    QCoro::Task<void> checkout();
+
     const std::vector<Product>& products() const { return products_; }
     const std::vector<Product>& favorites() const { return favorites_; }
     const std::vector<CategoryCount>& categories() const { return categories_; }
@@ -72,6 +85,7 @@ public:
     bool keyboardOpen() const { return keyboardOpen_; }
     QLineEdit* searchField() const { return search_; }
     QFrame* cartRegion() const { return cartPanel_; }
+    CartPanel* cartPanel() const { return cartContent_; }
 
     void retranslate() override;
 
@@ -94,6 +108,14 @@ private:
     void focusSearch();
     void keepFocus(QWidget* old, QWidget* now);
     bool handOverKey(QObject* watched, QEvent* event);
+
+    void bindKeys();
+    bool handleTopLineKey(QObject* watched, QEvent* event);
+    void runAction(PosAction action);
+    QCoro::Task<void> editQuantity(CartLine line);
+    QCoro::Task<void> park();
+    QCoro::Task<void> showHeld();
+    QCoro::Task<void> showKeys();
 
     void toggleKeyboard();
     void setSearch(const QString& text);
@@ -130,10 +152,15 @@ private:
     // The codes whose scan is running: a scale label typed and then submitted with Enter
     // arrives twice while its lookups run, and rings up once.
     QSet<QString> scanning_;
+    // A payment or a hold runs from its key or button to its end once: a second press meanwhile
+    // (the key again, the button behind a closing sheet) does nothing.
+    bool checkingOut_ = false;
+    bool parking_ = false;
 
     QWidget* productArea_ = nullptr;
     QFrame* divider_ = nullptr;
     QFrame* cartPanel_ = nullptr;
+    CartPanel* cartContent_ = nullptr;
     CategorySidebar* sidebar_ = nullptr;
     StockFilterChips* chips_ = nullptr;
     ProductCatalogView* catalog_ = nullptr;
