@@ -534,7 +534,7 @@ bool PosScreen::handleTopLineKey(QObject* watched, QEvent* event) {
     }
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool plus = key->text() == QStringLiteral("+");
-    const bool remove = key->key() == Qt::Key_Delete && key->text().trimmed().isEmpty();
+    const bool remove = key->key() == Qt::Key_Delete;
     if (!plus && !remove) {
         return false;
     }
@@ -548,7 +548,8 @@ void PosScreen::runAction(PosAction action) {
     if (!isVisible() || DialogService::hasOpenModal(this)) {
         return;
     }
-    const std::vector<CartLine>& lines = cart_->lines();
+    // A copy: the cart replaces its list at every change made below.
+    const std::vector<CartLine> lines = cart_->lines();
     switch (action) {
         case PosAction::showKeys:
             showKeys();

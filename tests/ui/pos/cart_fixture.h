@@ -10,8 +10,13 @@
 #include "ui/pos/cart/cart_line_tile.h"
 #include "ui/pos/cart/cart_panel.h"
 
+#include <SQLiteCpp/Statement.h>
+
 #include <QLabel>
 #include <QToolButton>
+
+#include <algorithm>
+#include <string>
 
 namespace savdix::testkit {
 
@@ -80,6 +85,14 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return field()->hasFocus(); }));
         typeLikeScanner(barcode, true);
         ASSERT_TRUE(waitUntil([&] { return quantityOf(productId) == expected; })) << productId.toStdString();
+    }
+
+    // One number the query reads from the database (-1 for no row or NULL).
+    double number(const std::string& sql) const {
+        return await(container->read(dbProvider)->run([sql](SQLite::Database& connection) {
+            SQLite::Statement query(connection, sql);
+            return query.executeStep() && !query.getColumn(0).isNull() ? query.getColumn(0).getDouble() : -1.0;
+        }));
     }
 
     std::vector<ParkedCart> held() const {

@@ -125,5 +125,45 @@ TEST_F(CartKeysTest, AHeldKeyActsOnce) {
     EXPECT_TRUE(cart()->lines().empty());
 }
 
+TEST_F(CartKeysTest, AWholeSaleByKeyboardAlone) {
+    show();
+    scan(QStringLiteral("4780000000024"), QStringLiteral("bread"), 1);  // Non, 4 000
+    press(Qt::Key_F4);
+    ASSERT_NE(waitForModal(QStringLiteral("qtyPad")), nullptr);
+    typeKeys(QStringLiteral("3"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitForNoModal());
+    EXPECT_EQ(quantityOf(QStringLiteral("bread")), 3);
+    ASSERT_TRUE(waitUntil([&] { return field()->hasFocus(); }));
+
+    press(Qt::Key_F9);
+    ModalOverlay* sheet = waitForModal(QStringLiteral("paymentSheet"));
+    ASSERT_NE(sheet, nullptr);
+    typeKeys(QStringLiteral("20000"));  // straight into the money handed over
+    auto* change = sheet->findChild<QLabel*>(QStringLiteral("changeValue"));
+    ASSERT_NE(change, nullptr);
+    EXPECT_TRUE(change->text().startsWith(QStringLiteral("8") + QChar(0x00A0) + QStringLiteral("000")))
+        << change->text().toStdString();
+    press(Qt::Key_Return);
+    ASSERT_NE(waitForModal(QStringLiteral("receiptSheet")), nullptr);
+    EXPECT_TRUE(cart()->lines().empty());
+    EXPECT_EQ(number("SELECT COUNT(*) FROM sales"), 1);
+    EXPECT_EQ(number("SELECT total FROM sales"), 12000);
+    EXPECT_EQ(number("SELECT tendered FROM payments WHERE method = 'cash'"), 20000);
+    EXPECT_EQ(number("SELECT change FROM payments WHERE method = 'cash'"), 8000);
+    // The stock the sale lowered is on the screen.
+    EXPECT_TRUE(waitUntil([&] {
+        const auto& products = screen->products();
+        return std::any_of(products.begin(), products.end(),
+                           [](const Product& p) { return p.id == QStringLiteral("bread") && p.stock == 77; });
+    }));
+
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitForNoModal());
+    EXPECT_TRUE(waitUntil([&] { return field()->hasFocus(); }));
+    // Ready for the next customer: the next scan rings up at once.
+    scan(QStringLiteral("4780000000017"), QStringLiteral("milk"), 1);
+}
+
 }  // namespace
 }  // namespace savdix
