@@ -65,12 +65,10 @@ public:
         int row = 0;
         for (const bool payment : {false, true}) {
             auto* heading = new QLabel(this);
-            heading->setProperty("textKey", payment ? QStringLiteral("keys_in_payment")
-                                                    : QStringLiteral("keys_on_screen"));
             setRole(heading, role::muted);
             heading->setStyleSheet(QStringLiteral("font-weight: 600; margin-top: 8px;"));
             grid->addWidget(heading, row++, 0, 1, 2);
-            texts_.append(heading);
+            texts_.append({heading, payment ? QStringLiteral("keys_in_payment") : QStringLiteral("keys_on_screen")});
             for (const ShortcutKey& key : shortcutKeys()) {
                 if (key.inPaymentSheet != payment) {
                     continue;
@@ -82,9 +80,8 @@ public:
                 caps_.append(cap);
                 auto* what = new QLabel(this);
                 what->setObjectName(QStringLiteral("keyText"));
-                what->setProperty("textKey", key.textKey);
                 what->setWordWrap(true);
-                texts_.append(what);
+                texts_.append({what, key.textKey});
                 grid->addWidget(cap, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
                 grid->addWidget(what, row, 1);
                 ++row;
@@ -97,8 +94,8 @@ public:
 
     void retranslate() override {
         title_->setText(L::t(QStringLiteral("keys_title")));
-        for (QLabel* label : texts_) {
-            label->setText(L::t(label->property("textKey").toString()));
+        for (const auto& [label, key] : texts_) {
+            label->setText(L::t(key));
         }
     }
 
@@ -130,7 +127,7 @@ private:
     AppColors colors_;
     QLabel* title_ = nullptr;
     QList<QLabel*> caps_;
-    QList<QLabel*> texts_;
+    QList<std::pair<QLabel*, QString>> texts_;  // each label and the key of its text
 };
 
 }  // namespace
