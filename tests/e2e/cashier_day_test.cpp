@@ -12,8 +12,7 @@
 #include "core/sync/sync_providers.h"
 #include "testkit/pdf_text.h"
 #include "ui/auth/pin_lock_screen.h"
-#include "ui/pay/payment_sheet.h"
-#include "ui/pay/receipt_sheet.h"
+#include "ui/pos/cart/cart_line_tile.h"
 #include "ui/pos/catalog_item_view.h"
 #include "ui/pos/pos_screen.h"
 #include "ui/pos/product_catalog_view.h"
@@ -41,24 +40,6 @@ struct Pick {
     std::string code;  // the barcode, the scale PLU or the name searched for
     double price = 0;
 };
-
-// Runs a task without blocking the test; `result` is set once it completes.
-template <typename T>
-struct Running {
-    bool done = false;
-    std::optional<T> result;
-};
-
-template <typename T>
-QCoro::Task<void> runInto(QCoro::Task<std::optional<T>> task, std::shared_ptr<Running<T>> into) {
-    into->result = co_await std::move(task);
-    into->done = true;
-}
-
-QCoro::Task<void> runUntilClosed(QCoro::Task<void> task, std::shared_ptr<bool> closed) {
-    co_await std::move(task);
-    *closed = true;
-}
 
 class CashierDayTest : public testkit::TillDayTest {
 protected:
@@ -95,17 +76,40 @@ protected:
         QTest::keyClick(secret, Qt::Key_Return);
     }
 
-    // Opens the payment sheet for the cart's total, as the cart panel's pay button does.
-    std::shared_ptr<Running<Sale>> openPayment() {
-        auto running = std::make_shared<Running<Sale>>();
-        runInto<Sale>(openPaymentSheet(pos(), *container, cart()->total()), running);
-        return running;
+    // A key to whatever holds the focus, as the keyboard sends it.
+    static void press(Qt::Key key) { QTest::keyClick(static_cast<QWidget*>(nullptr), key); }
+
+    // The tile of a product's cart line.
+    CartLineTile* tileOf(const std::string& productId) const {
+        for (CartLineTile* tile : root->findChildren<CartLineTile*>()) {
+            if (tile->isVisible() && tile->line().product.id.toStdString() == productId) {
+                return tile;
+            }
+        }
+        return nullptr;
     }
 
-    // Shows the fresh sale's receipt, prints it and closes the sheet; returns the PDF's path.
-    QString printReceipt(const Sale& sale) {
-        auto closed = std::make_shared<bool>(false);
-        runUntilClosed(showReceiptPreview(pos(), *container, sale, true), closed);
+    // A key of the open quantity keypad, by what it shows.
+    QWidget* padKey(const QString& text) const {
+        for (QWidget* key : root->findChildren<QWidget*>(QStringLiteral("qtyKey"))) {
+            if (key->isVisible() && key->property("keyText").toString() == text) {
+                return key;
+            }
+        }
+        return nullptr;
+    }
+
+    // The product lines of the cart: product and quantity.
+    std::vector<std::pair<QString, double>> cartContent() const {
+        std::vector<std::pair<QString, double>> content;
+        for (const CartLine& line : cart()->lines()) {
+            content.emplace_back(line.product.id, line.quantity);
+        }
+        return content;
+    }
+
+    // Prints the receipt the sheet shows after a sale and closes the sheet; returns the PDF.
+    QString printReceipt() {
         EXPECT_TRUE(waitForModal(QStringLiteral("receiptSheet")));
         const int before = printed;
         clickNamed(QStringLiteral("receiptPrint"));
@@ -116,8 +120,17 @@ protected:
         })) << "the receipt was not printed";
         shot(QStringLiteral("receipt"));
         clickNamed(QStringLiteral("receiptClose"));
-        EXPECT_TRUE(eventually([&] { return *closed; }));
+        EXPECT_TRUE(eventually([&] { return modal() == nullptr; }));
         return pdf;
+    }
+
+    // The sales recorded so far, oldest first.
+    std::vector<std::string> saleIds() {
+        std::vector<std::string> ids;
+        for (const RowTexts& row : testkit::rows(db(), "SELECT id FROM sales WHERE type = 'sale' ORDER BY rowid")) {
+            ids.push_back(row.at("id"));
+        }
+        return ids;
     }
 
     // The outbox row of an entity, as texts.
@@ -134,7 +147,9 @@ protected:
     Pick barcoded, weighed, searched;
     QString shiftId;
     double openingCash = 250000;
-    std::optional<Sale> creditSale;
+    std::string creditSaleId;
+    std::string customerId;
+    double creditPart = 0;
     QString shiftTerminal;
 };
 
@@ -190,7 +205,7 @@ TEST_F(CashierDayTest, AWholeDayAtTheTillEndsWithServerAndTillAgreeing) {
 
     step("scan an EAN-13 barcode", [&] {
         barcoded = pick("SELECT id, barcode AS code, selling_price AS price FROM products WHERE is_weighted = 0 "
-                        "AND track_stock = 1 AND stock >= 20 AND length(barcode) = 13 AND selling_price > 0 "
+                        "AND track_stock = 1 AND stock >= 20 AND length(barcode) = 13 AND selling_price > 0 AND discount_percent = 0 "
                         "AND is_active = 1 ORDER BY id LIMIT 1");
         ASSERT_FALSE(barcoded.id.empty());
         scan(QString::fromStdString(barcoded.code), true);
@@ -236,10 +251,44 @@ TEST_F(CashierDayTest, AWholeDayAtTheTillEndsWithServerAndTillAgreeing) {
         EXPECT_EQ(cart()->lines().size(), 3u);
     });
 
+    step("a quantity typed on the keypad", [&] {
+        CartLineTile* tile = nullptr;
+        ASSERT_TRUE(eventually([&] { return (tile = tileOf(barcoded.id)) != nullptr; }));
+        // A tap on the line's name, away from its stepper.
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, tile->height() / 2));
+        ASSERT_TRUE(waitForModal(QStringLiteral("qtyPad")));
+        click(padKey(QStringLiteral("3")));
+        shot(QStringLiteral("keypad"));
+        clickNamed(QStringLiteral("qtyPadEnter"));
+        ASSERT_TRUE(eventually([&] { return quantityOf(barcoded.id) == 3 && modal() == nullptr; }));
+        ASSERT_TRUE(eventually([&] { return pos()->searchField()->hasFocus(); }));
+    });
+
+    step("the cart is held and resumed", [&] {
+        const auto before = cartContent();
+        press(Qt::Key_F7);
+        ASSERT_TRUE(waitForModal(QStringLiteral("parkLabelDialog")));
+        QTest::keyClicks(shown(QStringLiteral("parkLabelField")), QStringLiteral("Aziza opa"));
+        clickNamed(QStringLiteral("parkLabelSave"));
+        ASSERT_TRUE(eventually([&] { return cart()->lines().empty() && modal() == nullptr; }));
+        shot(QStringLiteral("held"));
+        ASSERT_TRUE(eventually([&] { return pos()->searchField()->hasFocus(); }));
+        press(Qt::Key_F8);
+        ASSERT_TRUE(waitForModal(QStringLiteral("parkSheet")));
+        QWidget* resume = shown(QStringLiteral("parkResume"));
+        ASSERT_NE(resume, nullptr);
+        auto* label = find<QLabel>(QStringLiteral("parkCardLabel"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QStringLiteral("Aziza opa"));
+        click(resume);
+        ASSERT_TRUE(eventually([&] { return cartContent() == before && modal() == nullptr; }));
+    });
+
     step("mixed payment with a credit part for a new customer", [&] {
         const double total = cart()->total();
         const double inCash = std::floor(total / 2000) * 1000;
-        auto paying = openPayment();
+        ASSERT_TRUE(eventually([&] { return pos()->searchField()->hasFocus(); }));
+        press(Qt::Key_F9);
         ASSERT_TRUE(waitForModal(QStringLiteral("paymentSheet")));
         clickNamed(QStringLiteral("method_mixed"));
         retype(shown(QStringLiteral("mixedAmount0")), QString::number(inCash, 'f', 0));
@@ -264,32 +313,36 @@ TEST_F(CashierDayTest, AWholeDayAtTheTillEndsWithServerAndTillAgreeing) {
         ASSERT_TRUE(waitForModal(QStringLiteral("paymentSheet")));
         ASSERT_TRUE(eventually([&] {
             auto* name = find<QLabel>(QStringLiteral("customerTileName"));
-            return name && name->text() == QStringLiteral("Aziza Toshmatova");
+            auto* dialog = find(QStringLiteral("addCustomerContent"));
+            return name && name->text() == QStringLiteral("Aziza Toshmatova") && !(dialog && dialog->isVisible());
         }));
         shot(QStringLiteral("payment"));
         clickNamed(QStringLiteral("paymentConfirm"));
-        ASSERT_TRUE(eventually([&] { return paying->done; }));
-        ASSERT_TRUE(paying->result.has_value()) << "the sheet closed without a sale";
-        creditSale = paying->result;
-        ASSERT_EQ(creditSale->payments.size(), 2u);
-        EXPECT_EQ(creditSale->payments[0].method, QStringLiteral("cash"));
-        EXPECT_DOUBLE_EQ(creditSale->payments[0].amount, inCash);
-        EXPECT_EQ(creditSale->payments[1].method, QStringLiteral("credit"));
-        EXPECT_DOUBLE_EQ(creditSale->payments[1].amount, total - inCash);
-        EXPECT_NEAR(creditSale->total, total, 1e-6);
+        // The sale is recorded and its receipt shown.
+        ASSERT_TRUE(waitForModal(QStringLiteral("receiptSheet")));
         EXPECT_TRUE(cart()->lines().empty());
-        const QString customerId = creditSale->customerId.value_or(QString());
-        ASSERT_FALSE(customerId.isEmpty());
-        EXPECT_EQ(localScalar("SELECT name || ' ' || phone FROM customers WHERE id = '" + customerId.toStdString() + "'"),
+        const std::vector<std::string> sales = saleIds();
+        ASSERT_EQ(sales.size(), 1u);
+        creditSaleId = sales.front();
+        const std::string sale = "'" + creditSaleId + "'";
+        EXPECT_NEAR(std::stod(localScalar("SELECT total FROM sales WHERE id = " + sale)), total, 1e-6);
+        const auto payments =
+            testkit::rows(db(), "SELECT method, amount FROM payments WHERE sale_id = " + sale + " ORDER BY method");
+        ASSERT_EQ(payments.size(), 2u);
+        EXPECT_EQ(payments[0].at("method"), "cash");
+        EXPECT_DOUBLE_EQ(std::stod(payments[0].at("amount")), inCash);
+        EXPECT_EQ(payments[1].at("method"), "credit");
+        EXPECT_DOUBLE_EQ(std::stod(payments[1].at("amount")), total - inCash);
+        customerId = localScalar("SELECT customer_id FROM sales WHERE id = " + sale);
+        EXPECT_EQ(localScalar("SELECT name || ' ' || phone FROM customers WHERE id = '" + customerId + "'"),
                   "Aziza Toshmatova +998901112233");
-        EXPECT_DOUBLE_EQ(std::stod(localScalar("SELECT debt_balance FROM customers WHERE id = '" +
-                                               customerId.toStdString() + "'")),
-                         total - inCash);
+        creditPart = total - inCash;
+        EXPECT_DOUBLE_EQ(std::stod(localScalar("SELECT debt_balance FROM customers WHERE id = '" + customerId + "'")),
+                         creditPart);
     });
 
     step("the receipt is printed to PDF", [&] {
-        ASSERT_TRUE(creditSale.has_value());
-        const QString pdf = printReceipt(*creditSale);
+        const QString pdf = printReceipt();
         if (!testkit::havePdfToText()) {
             RecordProperty("receipt_pdf", "not read back: pdftotext is not installed");
             return;
@@ -304,8 +357,7 @@ TEST_F(CashierDayTest, AWholeDayAtTheTillEndsWithServerAndTillAgreeing) {
             kept << QString::fromUtf8(file.readAll());
         }
         ASSERT_EQ(kept.size(), 1);
-        const QStringList lines = testkit::comparableLines(testkit::pdfPages(pdf));
-        EXPECT_EQ(lines, testkit::comparableLines(kept));
+        EXPECT_EQ(testkit::comparableLines(testkit::pdfPages(pdf)), testkit::comparableLines(kept));
     });
 
     step("the X report shows the shift so far", [&] {
@@ -346,12 +398,12 @@ TEST_F(CashierDayTest, AWholeDayAtTheTillEndsWithServerAndTillAgreeing) {
         ASSERT_NO_FATAL_FAILURE(unlock());
     });
 
-    std::optional<Sale> offlineSale;
+    QString offlineSaleId;
     step("with the server stopped a sale is still recorded", [&] {
         ASSERT_TRUE(eventually([&] { return pos() && pos()->searchField()->hasFocus(); }));
         scan(QString::fromStdString(barcoded.code), true);
         ASSERT_TRUE(eventually([&] { return quantityOf(barcoded.id) == 1; }));
-        auto paying = openPayment();
+        press(Qt::Key_F9);
         ASSERT_TRUE(waitForModal(QStringLiteral("paymentSheet")));
         // Digits go straight into the money handed over; Enter confirms.
         const QString given = QString::number(std::ceil(barcoded.price / 1000) * 1000 + 1000, 'f', 0);
@@ -359,32 +411,35 @@ TEST_F(CashierDayTest, AWholeDayAtTheTillEndsWithServerAndTillAgreeing) {
             QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        ASSERT_TRUE(eventually([&] { return paying->done; }));
-        ASSERT_TRUE(paying->result.has_value());
-        offlineSale = paying->result;
+        ASSERT_TRUE(waitForModal(QStringLiteral("receiptSheet")));
+        clickNamed(QStringLiteral("receiptClose"));
+        ASSERT_TRUE(eventually([&] { return modal() == nullptr; }));
+        const std::vector<std::string> sales = saleIds();
+        ASSERT_EQ(sales.size(), 2u);
+        offlineSaleId = QString::fromStdString(sales.back());
         // The push after the sale failed and was put off.
-        ASSERT_TRUE(eventually([&] { return outboxRow(offlineSale->id)["attempts"] == "1"; }));
-        const RowTexts row = outboxRow(offlineSale->id);
+        ASSERT_TRUE(eventually([&] { return outboxRow(offlineSaleId)["attempts"] == "1"; }));
+        const RowTexts row = outboxRow(offlineSaleId);
         EXPECT_EQ(row.at("status"), "pending");
         EXPECT_NE(row.at("next_attempt_at"), "<null>");
-        EXPECT_EQ(localScalar("SELECT sync_status FROM sales WHERE id = '" + offlineSale->id.toStdString() + "'"),
+        EXPECT_EQ(localScalar("SELECT sync_status FROM sales WHERE id = '" + offlineSaleId.toStdString() + "'"),
                   "local");
         shot(QStringLiteral("offline-sale"));
     });
 
     step("the server comes back and gets the sale within one retry period", [&] {
-        ASSERT_TRUE(offlineSale.has_value());
+        ASSERT_FALSE(offlineSaleId.isEmpty());
         startServer();
-        const RowTexts before = outboxRow(offlineSale->id);
+        const RowTexts before = outboxRow(offlineSaleId);
         ASSERT_EQ(before.at("status"), "pending");
         // Time moves to the moment the failed push asked to be tried again, and no further.
         QDateTime due = QDateTime::fromString(QString::fromStdString(before.at("next_attempt_at")), Qt::ISODateWithMs);
         ASSERT_TRUE(due.isValid()) << before.at("next_attempt_at");
         clock()->set(due);
-        ASSERT_TRUE(eventually([&] { return outboxRow(offlineSale->id)["status"] == "acked"; }))
-            << "not pushed once it was due: " << outboxRow(offlineSale->id)["last_error"];
-        EXPECT_EQ(outboxRow(offlineSale->id).at("attempts"), "1") << "one failed try, then delivered";
-        EXPECT_EQ(serverScalar("SELECT COUNT(*) FROM sales WHERE id = ?", offlineSale->id.toStdString()), "1");
+        ASSERT_TRUE(eventually([&] { return outboxRow(offlineSaleId)["status"] == "acked"; }))
+            << "not pushed once it was due: " << outboxRow(offlineSaleId)["last_error"];
+        EXPECT_EQ(outboxRow(offlineSaleId).at("attempts"), "1") << "one failed try, then delivered";
+        EXPECT_EQ(serverScalar("SELECT COUNT(*) FROM sales WHERE id = ?", offlineSaleId.toStdString()), "1");
     });
 
     step("close the shift with the Z report", [&] {
