@@ -19,8 +19,10 @@ if(SAVDIX_FUZZ)
     message(FATAL_ERROR "SAVDIX_FUZZ needs clang (libFuzzer); scripts/fuzz configures it")
   endif()
   # Every object is instrumented for coverage; only the fuzz targets link libFuzzer's main.
+  # Less UBSan's function-type check: clang 14 cannot emit it in coroutines together with the
+  # coverage instrumentation ("Cannot represent a difference across sections").
   target_compile_options(savdix_settings INTERFACE -fsanitize=fuzzer-no-link,address,undefined
-    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    -fno-sanitize=function -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(savdix_settings INTERFACE -fsanitize=address,undefined)
 endif()
 if(SAVDIX_SANITIZE)
