@@ -4,6 +4,7 @@
 #include "core/format/date_text.h"
 #include "core/format/number_text.h"
 #include "core/receipt/receipt_lines.h"
+#include "core/sales/payment_label.h"
 #include "savdix/build_config.h"
 
 #include <QDateTime>
@@ -18,19 +19,11 @@ QString amount(double value) {
     return formatWholeAmount(value);
 }
 
-QString providerName(const QString& code) {
-    if (code == QLatin1String("click")) return QStringLiteral("Click");
-    if (code == QLatin1String("uzum")) return QStringLiteral("UzumBank");
-    if (code == QLatin1String("payme")) return QStringLiteral("Payme");
-    if (code == QLatin1String("other")) return QStringLiteral("Boshqa");
-    return code;
-}
-
 QString payLabel(const SalePayment& payment) {
     const QString& method = payment.method;
     if (method == QLatin1String("mobile")) {
         if (payment.provider && !payment.provider->isEmpty()) {
-            return QStringLiteral("Mobil ") + providerName(*payment.provider);
+            return QStringLiteral("Mobil ") + mobileProviderName(*payment.provider);
         }
         return QStringLiteral("Mobil");
     }

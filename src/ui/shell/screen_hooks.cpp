@@ -1,8 +1,7 @@
 #include "ui/shell/screen_hooks.h"
 
-#include "core/i18n/app_strings.h"
-#include "ui/kit/retranslatable.h"
-#include "ui/kit/style_roles.h"
+#include "ui/customers/customers_screen.h"
+#include "ui/history/history_screen.h"
 #include "ui/pos/pos_screen.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/shift/close_shift_sheet.h"
@@ -11,35 +10,7 @@
 #include "ui/shift/shift_report_view.h"
 #include "ui/update/update_prompts.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
-
 namespace savdix {
-
-namespace {
-
-// Stands in for a screen whose family is not built yet: its name and nothing else, so that the
-// frame around it can be used and tested.
-class NamedFrame : public QWidget, public Retranslatable {
-public:
-    NamedFrame(const QString& objectName, QString titleKey) : key_(std::move(titleKey)) {
-        setObjectName(objectName);
-        auto* layout = new QVBoxLayout(this);
-        label_ = new QLabel(this);
-        label_->setAlignment(Qt::AlignCenter);
-        setRole(label_, role::muted);
-        label_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
-        layout->addWidget(label_);
-        retranslate();
-    }
-    void retranslate() override { label_->setText(L::t(key_)); }
-
-private:
-    QString key_;
-    QLabel* label_ = nullptr;
-};
-
-}  // namespace
 
 QWidget* createSettingsScreen(ProviderContainer& container) { return new SettingsScreen(container); }
 
@@ -47,13 +18,9 @@ QWidget* createOpenShiftScreen(ProviderContainer& container) { return new OpenSh
 
 QWidget* createPosScreen(ProviderContainer& container) { return new PosScreen(container); }
 
-QWidget* createHistoryScreen(ProviderContainer&) {
-    return new NamedFrame(QStringLiteral("HistoryScreen"), QStringLiteral("nav_sales"));
-}
+QWidget* createHistoryScreen(ProviderContainer& container) { return new HistoryScreen(container); }
 
-QWidget* createCustomersScreen(ProviderContainer&) {
-    return new NamedFrame(QStringLiteral("CustomersScreen"), QStringLiteral("nav_customers"));
-}
+QWidget* createCustomersScreen(ProviderContainer& container) { return new CustomersScreen(container); }
 
 QCoro::Task<void> showCloseShift(ProviderContainer& container, QWidget* context) {
     return showCloseShiftSheet(container, context);

@@ -12,8 +12,7 @@ class ProviderContainer;
 struct ShiftReport;
 
 // The screens and steps that the frames open but that live in other screen families. Each is
-// one function, so that a family that arrives is wired in here alone; until then a named,
-// empty frame stands in for its screen.
+// one function, so that the frames know none of those families directly.
 QWidget* createSettingsScreen(ProviderContainer& container);
 QWidget* createOpenShiftScreen(ProviderContainer& container);
 QWidget* createPosScreen(ProviderContainer& container);
