@@ -19,7 +19,7 @@ SaleItem line(const char* id, const char* product, double quantity, double lineT
 
 TEST(RefundPlan, ThreeUnitsWithOneReturnedLeaveTwoToReturn) {
     RefundPlan plan(false, {line("l1", "p1", 3, 30000)}, {{QStringLiteral("p1"), 1}});
-    const SaleItem& l1 = plan.lines()[0];
+    const SaleItem l1 = plan.lines()[0];
     EXPECT_EQ(plan.returned(l1), 1);
     EXPECT_EQ(plan.returnable(l1), 2);
     EXPECT_EQ(plan.remaining(l1), 2);  // nothing selected at first

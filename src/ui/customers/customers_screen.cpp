@@ -25,7 +25,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -97,10 +97,6 @@ CustomersScreen::CustomersScreen(ProviderContainer& container, QWidget* parent)
     connect(list, &QListView::activated, this, [this](const QModelIndex& index) { repay(index.row()); });
     layout->addWidget(area_, 1);
 
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, [this] { refresh(); });
-
     // A credit sale, a repayment or a new customer elsewhere: read the list again.
     container_.listen(customersDirtyProvider, this, [this] { load(search_->text()); });
     retranslate();
@@ -117,6 +113,16 @@ void CustomersScreen::retranslate() {
     if (!loading_) {
         render();
     }
+}
+
+void CustomersScreen::keyPressEvent(QKeyEvent* event) {
+    // F5 from anywhere in the page (the list and the search pass it on).
+    if (event->key() == Qt::Key_F5 && !event->isAutoRepeat()) {
+        refresh();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CustomersScreen::changeEvent(QEvent* event) {
@@ -184,16 +190,22 @@ void CustomersScreen::render() {
 }
 
 QCoro::Task<void> CustomersScreen::refresh() {
+    // A refresh asked for while one runs is run right after it: the cashier wants what the
+    // server has now.
     if (refreshing_) {
+        refreshAgain_ = true;
         co_return;
     }
     refreshing_ = true;
     QPointer<CustomersScreen> self(this);
     const auto repository = container_.read(customerRepoProvider);
-    co_await repository->pull();  // never fails: the local list is shown either way
-    if (!self) {
-        co_return;
-    }
+    do {
+        refreshAgain_ = false;
+        co_await repository->pull();  // never fails: the local list is shown either way
+        if (!self) {
+            co_return;
+        }
+    } while (refreshAgain_);
     refreshing_ = false;
     load(search_->text());
 }

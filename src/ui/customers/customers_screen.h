@@ -37,6 +37,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QCoro::Task<void> load(QString query);
@@ -58,6 +59,7 @@ private:
     DebtorListModel* model_ = nullptr;
     bool loading_ = true;
     bool refreshing_ = false;
+    bool refreshAgain_ = false;
     bool sheetOpen_ = false;
     int loadTicket_ = 0;
 };

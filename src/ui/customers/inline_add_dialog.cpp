@@ -77,6 +77,7 @@ InlineAddDialog::InlineAddDialog(ProviderContainer& container, ModalResult<Custo
 
 void InlineAddDialog::setSaving(bool saving) {
     saving_ = saving;
+    result_.setDismissible(!saving);
     save_->setEnabled(!saving);
     save_->setText(saving ? QString() : L::t(QStringLiteral("save")));
     spinner_->setVisible(saving);

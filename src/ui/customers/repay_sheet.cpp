@@ -99,6 +99,7 @@ RepaySheet::RepaySheet(ProviderContainer& container, Customer customer, ModalRes
     payAll_ = new QPushButton(this);
     payAll_->setObjectName(QStringLiteral("repayPayAll"));
     payAll_->setCursor(Qt::PointingHandCursor);
+    payAll_->setFocusPolicy(Qt::TabFocus);
     connect(payAll_, &QPushButton::clicked, this, [this] { setAmount(customer_.debtBalance); });
     payAllRow->addWidget(payAll_);
     column->addLayout(payAllRow);
@@ -113,6 +114,8 @@ RepaySheet::RepaySheet(ProviderContainer& container, Customer customer, ModalRes
         setRole(segment, role::segment);
         segment->setCheckable(true);
         segment->setCursor(Qt::PointingHandCursor);
+        // A click leaves the keys in the amount, so Enter still accepts; Tab reaches it.
+        segment->setFocusPolicy(Qt::TabFocus);
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         group->addButton(segment);
         const QString value = QString::fromLatin1(def.value);
@@ -220,6 +223,8 @@ QCoro::Task<void> RepaySheet::accept() {
     }
     busy_ = true;
     accept_->setLoading(true);
+    // Escape or a drag must not close the sheet while the repayment is being written.
+    result_.setDismissible(false);
     QPointer<RepaySheet> self(this);
     const auto customers = container_.read(customerControllerProvider);
     const Outcome<Customer> repaid = co_await customers->repay(customer_, method_, paid);
@@ -232,6 +237,7 @@ QCoro::Task<void> RepaySheet::accept() {
     }
     busy_ = false;
     accept_->setLoading(false);
+    result_.setDismissible(true);
     if (repaid.failure().isError()) {
         showAppSnack(this, repaid.failure().text, AppColors::current().danger, Glyph::error);
     }

@@ -21,7 +21,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -113,10 +113,6 @@ HistoryScreen::HistoryScreen(ProviderContainer& container, QWidget* parent)
     connect(list, &QListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
     layout->addWidget(area_, 1);
 
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, [this] { refresh(); });
-
     container_.listen(salesListProvider, this, [this] { render(); });
     retranslate();
     restyle();
@@ -134,6 +130,16 @@ void HistoryScreen::retranslate() {
     if (!area_->isLoadingShown()) {
         render();
     }
+}
+
+void HistoryScreen::keyPressEvent(QKeyEvent* event) {
+    // F5 from anywhere in the page (the list and the search pass it on).
+    if (event->key() == Qt::Key_F5 && !event->isAutoRepeat()) {
+        refresh();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void HistoryScreen::changeEvent(QEvent* event) {

@@ -17,7 +17,7 @@
 #include "ui/kit/progress_spinner.h"
 #include "ui/kit/qt_colors.h"
 #include "ui/kit/style_roles.h"
-// PENDING #include "ui/pay/receipt_sheet.h"
+#include "ui/pay/receipt_sheet.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -472,7 +472,7 @@ QCoro::Task<void> SaleDetailScreen::reprintReceipt() {
         showAppSnack(this, QStringLiteral("Chekni tayyorlab boʻlmadi"), failureRed, Glyph::error);
         co_return;
     }
-    // PENDING co_await showReceiptPreview(this, container_, *sale, false);
+    co_await showReceiptPreview(this, container_, *sale, false);
     if (self) {
         printing_ = false;
     }

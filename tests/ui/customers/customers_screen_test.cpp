@@ -215,7 +215,7 @@ TEST_F(CustomersScreenTest, ANewCustomerIsSavedOnlyWithANameAndListedAtOnce) {
     QTest::keyClicks(find<QLineEdit>(QStringLiteral("newCustomerPhone")), QStringLiteral("+998 90 000 11 22"));
     QTest::mouseClick(find<QWidget>(QStringLiteral("newCustomerSave")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return names().contains(QStringLiteral("Dilshod Rahimov")); }));
-    EXPECT_EQ(find<QWidget>(QStringLiteral("newCustomerContent")), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return find<QWidget>(QStringLiteral("newCustomerContent")) == nullptr; }));
     const auto row = testkit::row(db(), "SELECT phone, branch_id FROM customers WHERE name = 'Dilshod Rahimov'");
     EXPECT_EQ(row.at("phone"), "+998 90 000 11 22");
     EXPECT_EQ(row.at("branch_id"), "b1");

@@ -126,14 +126,14 @@ TEST_F(HistoryScreenTest, TheCloudTurnsDoneOnceTheServerAcknowledgedAndTheListIs
     ASSERT_EQ(screen->model()->rowCount(), 1);
     EXPECT_FALSE(screen->model()->saleAt(0)->isSynced());
 
-    server.onRequest("POST", "/api/v1/sync/push", [](const testkit::RecordedRequest& request) {
-        nlohmann::ordered_json results = nlohmann::ordered_json::array();
-        for (const auto& event : request.json()["events"]) {
-            results.push_back({{"event_uid", event["event_uid"]}, {"status", "applied"}, {"error", nullptr}});
-        }
-        return ScriptedReply::json({{"results", results}});
-    });
+    const std::string uid = testkit::scalar(db(), "SELECT event_uid FROM sync_queue");
+    server.on("POST", "/api/v1/sync/push",
+              ScriptedReply::json({{"results", nlohmann::ordered_json::array({{{"event_uid", uid}, {"status", "applied"},
+                                                                                {"error", nullptr}}})}}));
     await(container->read(syncEngineProvider)->flush());
+    ASSERT_EQ(testkit::scalar(db(), "SELECT sync_status FROM sales WHERE id = 's1'"), "synced")
+        << server.requests("POST", "/api/v1/sync/push").size() << " pushes; queue: "
+        << testkit::scalar(db(), "SELECT status || ' ' || IFNULL(last_error, '') FROM sync_queue");
     QTest::keyClick(screen->findChild<QListView*>(QStringLiteral("historyList")), Qt::Key_F5);
     ASSERT_TRUE(waitUntil([&] { return screen->model()->rowCount() == 1 && screen->model()->saleAt(0)->isSynced(); }));
 }

@@ -44,6 +44,7 @@ struct LineSpec {
     const char* product;
     double quantity;
     double price;
+    const char* name = nullptr;  // "Mahsulot <product>" when not given
 };
 
 class RecordsScreenTest : public ::testing::Test {
@@ -132,7 +133,7 @@ protected:
             item.id = id + QStringLiteral("-line%1").arg(++n);
             item.saleId = id;
             item.productId = QString::fromLatin1(spec.product);
-            item.name = QStringLiteral("Mahsulot ") + item.productId;
+            item.name = spec.name ? QString::fromUtf8(spec.name) : QStringLiteral("Mahsulot ") + item.productId;
             item.quantity = spec.quantity;
             item.unitPrice = spec.price;
             item.lineTotal = spec.quantity * spec.price;

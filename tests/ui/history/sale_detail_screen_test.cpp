@@ -124,6 +124,7 @@ TEST_F(SaleDetailTest, WhatASaleReturnedInFullAndARefundRecordShow) {
     EXPECT_FALSE(shown("detailRefundCaps"));
     QTest::keyClick(find<QWidget>(QStringLiteral("SaleDetailScreen")), Qt::Key_Escape);
     EXPECT_FALSE(await(std::move(*detail)));
+    ASSERT_TRUE(waitUntil([&] { return find<SaleDetailScreen>(QStringLiteral("SaleDetailScreen")) == nullptr; }));
 
     open(refundId);
     EXPECT_EQ(text("detailRefundCaps"), QStringLiteral("QAYTARISH"));
@@ -247,8 +248,9 @@ TEST_F(SaleDetailTest, AConfirmationGivenTwiceRecordsOneRefund) {
     commit(sale(QStringLiteral("s2"), {{"p1", 2, 5000}}, QStringLiteral("2026-03-14T08:05:00.000Z")));
     const auto lines = await(container->read(saleRepoProvider)->saleItems(QStringLiteral("s2")));
     const auto refunds = container->read(refundProvider);
-    auto first = refunds->refund(row(QStringLiteral("s2")), {RefundLine{lines.records[0], 2}});
-    const Outcome<Sale> second = await(refunds->refund(row(QStringLiteral("s2")), {RefundLine{lines.records[0], 2}}));
+    const StoredSale s2 = row(QStringLiteral("s2"));
+    auto first = refunds->refund(s2, {RefundLine{lines.records[0], 2}});
+    const Outcome<Sale> second = await(refunds->refund(s2, {RefundLine{lines.records[0], 2}}));
     EXPECT_TRUE(await(std::move(first)).ok());
     EXPECT_TRUE(second.failure().isIgnored());
     EXPECT_EQ(refundsOf(QStringLiteral("s2")), 1);
