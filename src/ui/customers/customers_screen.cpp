@@ -108,7 +108,8 @@ CustomersScreen::CustomersScreen(ProviderContainer& container, QWidget* parent)
 
 void CustomersScreen::retranslate() {
     search_->setPlaceholderText(L::t(QStringLiteral("search_customer")));
-    new_->setText(L::t(QStringLiteral("new")));
+    // The icon and its word need air between them.
+    new_->setText(QLatin1Char(' ') + L::t(QStringLiteral("new")));
     restyle();
     if (!loading_) {
         render();

@@ -103,17 +103,27 @@ SaleDetailScreen::SaleDetailScreen(ProviderContainer& container, StoredSale reco
     loadingLayout->addWidget(loadError_);
     stack_->addWidget(loadingPage);
 
-    auto* scroll = new QScrollArea(stack_);
-    scroll->setObjectName(QStringLiteral("saleDetailScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    bodyHost_ = new QWidget(scroll);
+    // The lines and totals scroll; the refund box stays at the bottom edge, so the button is in
+    // reach however long the receipt is.
+    auto* page = new QWidget(stack_);
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    scroll_ = new QScrollArea(page);
+    scroll_->setObjectName(QStringLiteral("saleDetailScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bodyHost_ = new QWidget(scroll_);
     auto* hostLayout = new QHBoxLayout(bodyHost_);
     hostLayout->setContentsMargins(16, 16, 16, 24);
-    scroll->setWidget(bodyHost_);
-    stack_->addWidget(scroll);
+    scroll_->setWidget(bodyHost_);
+    pageLayout->addWidget(scroll_, 1);
+    footerHost_ = new QWidget(page);
+    auto* footerLayout = new QHBoxLayout(footerHost_);
+    footerLayout->setContentsMargins(16, 8, 16, 16);
+    pageLayout->addWidget(footerHost_);
+    stack_->addWidget(page);
 
     reprint_ = new QToolButton(this);
     reprint_->setObjectName(QStringLiteral("reprintButton"));
@@ -180,6 +190,13 @@ void SaleDetailScreen::retranslate() {
     spinner_->setColor(qColor(c.brand));
     loadError_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(dangerText(c).name()));
     reprint_->setIcon(glyphIcon(Glyph::printer, qColor(c.ink)));
+    scroll_->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                       "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 0; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+            .arg(cssColor(c.muted)));
     if (!loading_) {
         build();
     }
@@ -209,6 +226,9 @@ void SaleDetailScreen::build() {
     const Sale& sale = record_.sale;
 
     delete body_;
+    delete footer_;
+    footer_ = nullptr;
+    footerHost_->hide();
     blocks_.clear();
     body_ = new QWidget(bodyHost_);
     body_->setMaximumWidth(bodyWidth);
@@ -290,8 +310,10 @@ void SaleDetailScreen::build() {
     refundTotal_ = nullptr;
     refundButton_ = nullptr;
     if (allowed) {
-        auto* box = new QFrame(body_);
+        auto* box = new QFrame(footerHost_);
+        footer_ = box;
         box->setObjectName(QStringLiteral("refundBox"));
+        box->setMaximumWidth(bodyWidth);
         setRole(box, role::card);
         auto* boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(16, 14, 16, 16);
@@ -309,7 +331,8 @@ void SaleDetailScreen::build() {
         refundButton_->setObjectName(QStringLiteral("refundButton"));
         refundButton_->setIcon(glyphIcon(Glyph::undo, Qt::white));
         boxLayout->addWidget(refundButton_);
-        column->addWidget(box);
+        static_cast<QHBoxLayout*>(footerHost_->layout())->addWidget(box);
+        footerHost_->show();
     } else if (!isRefund) {
         auto* box = new QFrame(body_);
         box->setObjectName(QStringLiteral("fullyRefundedBox"));

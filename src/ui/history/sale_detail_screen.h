@@ -12,6 +12,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -73,7 +74,10 @@ private:
     QStackedWidget* stack_ = nullptr;
     ProgressSpinner* spinner_ = nullptr;
     QLabel* loadError_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QWidget* bodyHost_ = nullptr;
+    QWidget* footerHost_ = nullptr;
+    QWidget* footer_ = nullptr;
     QWidget* body_ = nullptr;
     QToolButton* reprint_ = nullptr;
     QPushButton* toggle_ = nullptr;

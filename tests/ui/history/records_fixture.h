@@ -128,15 +128,15 @@ protected:
         s.cashierCode = cashierId == QLatin1String("u1") ? QStringLiteral("K001") : QStringLiteral("K002");
         s.soldAt = soldAt;
         int n = 0;
-        for (const LineSpec& spec : lines) {
+        for (const LineSpec& wanted : lines) {
             SaleItem item;
             item.id = id + QStringLiteral("-line%1").arg(++n);
             item.saleId = id;
-            item.productId = QString::fromLatin1(spec.product);
-            item.name = spec.name ? QString::fromUtf8(spec.name) : QStringLiteral("Mahsulot ") + item.productId;
-            item.quantity = spec.quantity;
-            item.unitPrice = spec.price;
-            item.lineTotal = spec.quantity * spec.price;
+            item.productId = QString::fromLatin1(wanted.product);
+            item.name = wanted.name ? QString::fromUtf8(wanted.name) : QStringLiteral("Mahsulot ") + item.productId;
+            item.quantity = wanted.quantity;
+            item.unitPrice = wanted.price;
+            item.lineTotal = wanted.quantity * wanted.price;
             item.vatRate = 12;
             item.vatAmount = item.lineTotal * 12 / 112;
             s.items.push_back(item);

@@ -272,5 +272,20 @@ TEST_F(SaleDetailTest, AFailedRefundSaysSoAndKeepsTheSelection) {
     EXPECT_EQ(refundsOf(QStringLiteral("s1")), 0);
 }
 
+TEST_F(SaleDetailTest, ThePrintActionShowsTheStoredReceiptAgain) {
+    insertProducts({{"p1", 10}});
+    commit(sale(QStringLiteral("s1"), {{"p1", 2, 5000}}, QStringLiteral("2026-03-14T08:00:00.000Z"),
+                {{"cash", 6000}, {"card", 4000}}));
+    open(QStringLiteral("s1"));
+    auto* print = find<QToolButton>(QStringLiteral("reprintButton"));
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->toolTip(), QStringLiteral("Chop etish"));
+    QTest::mouseClick(print, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return find<QWidget>(QStringLiteral("receiptSheet")) != nullptr; }));
+    EXPECT_EQ(dialogs().openedCount(QStringLiteral("receiptSheet")), 1);
+    EXPECT_NE(find<SaleDetailScreen>(QStringLiteral("SaleDetailScreen")), nullptr);  // the page stays
+    EXPECT_EQ(testkit::scalar(db(), "SELECT COUNT(*) FROM sales"), "1");  // nothing new recorded
+}
+
 }  // namespace
 }  // namespace savdix
