@@ -136,7 +136,7 @@ void CustomersScreen::changeEvent(QEvent* event) {
 void CustomersScreen::restyle() {
     const AppColors& c = AppColors::current();
     searchIcon_->setIcon(glyphIcon(Glyph::search, qColor(c.muted), 20));
-    refresh_->setIcon(glyphIcon(Glyph::refresh, qColor(c.brand), 22));
+    refresh_->setIcon(glyphIcon(Glyph::sync, qColor(c.brand), 22));
     new_->setIcon(glyphIcon(Glyph::personAdd, Qt::white, 22));
     QColor tint = QColor::fromRgba(bannerRed);
     tint.setAlphaF(c.dark ? 0.16f : 0.08f);

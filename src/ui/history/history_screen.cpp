@@ -153,7 +153,7 @@ void HistoryScreen::restyle() {
     const AppColors& c = AppColors::current();
     searchIcon_->setIcon(glyphIcon(Glyph::search, qColor(c.muted), 20));
     clear_->setIcon(glyphIcon(Glyph::close, qColor(c.muted), 20));
-    refresh_->setIcon(glyphIcon(Glyph::refresh, qColor(c.brand), 22));
+    refresh_->setIcon(glyphIcon(Glyph::sync, qColor(c.brand), 22));
     // The chosen chip is filled with the soft brand colour; every chip keeps one weight.
     const QString css =
         QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 16px;"

@@ -72,9 +72,7 @@ QCoro::Task<bool> openSaleDetail(ProviderContainer& container, QWidget* host, St
                                      .withTitleKey(record.isRefund() ? QStringLiteral("refund_receipt")
                                                                      : QStringLiteral("receipt"));
     auto build = [&container, record](ModalResult<bool> result) {
-        auto* screen = new SaleDetailScreen(container, record, result);
-        result.addBarAction(screen->reprintButton());
-        return screen;
+        return new SaleDetailScreen(container, record, result);
     };
     const std::shared_ptr<DialogService> dialogs = container.read(dialogServiceProvider);
     const std::optional<bool> refunded = co_await dialogs->page<bool>(host, options, build);
@@ -87,8 +85,13 @@ SaleDetailScreen::SaleDetailScreen(ProviderContainer& container, StoredSale reco
     setObjectName(QStringLiteral("SaleDetailScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The print action sits at the top right, under the page's bar.
+    auto* actions = new QHBoxLayout();
+    actions->setContentsMargins(16, 8, 16, 0);
+    actions->addStretch(1);
+    layout->addLayout(actions);
     stack_ = new QStackedWidget(this);
-    layout->addWidget(stack_);
+    layout->addWidget(stack_, 1);
 
     auto* loadingPage = new QWidget(stack_);
     loadingPage->setObjectName(QStringLiteral("saleDetailLoading"));
@@ -133,6 +136,7 @@ SaleDetailScreen::SaleDetailScreen(ProviderContainer& container, StoredSale reco
     reprint_->setFixedSize(44, 44);
     reprint_->setCursor(Qt::PointingHandCursor);
     connect(reprint_, &QToolButton::clicked, this, [this] { reprintReceipt(); });
+    actions->addWidget(reprint_);
 
     retranslate();
     load();
@@ -240,7 +244,7 @@ void SaleDetailScreen::build() {
     // Header.
     auto* icon = new QLabel(body_);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(paintGlyph(isRefund ? Glyph::undo : Glyph::receipt, isRefund ? dangerText(c) : qColor(c.brand), 40,
+    icon->setPixmap(paintGlyph(isRefund ? Glyph::arrowBack : Glyph::receipt, isRefund ? dangerText(c) : qColor(c.brand), 40,
                                devicePixelRatioF()));
     column->addWidget(icon);
     QLabel* when = label(QStringLiteral("detailDate"), QStringLiteral("font-size: 16px; font-weight: 600; color: %1;").arg(ink));
@@ -329,7 +333,7 @@ void SaleDetailScreen::build() {
         boxLayout->addLayout(amountRow);
         refundButton_ = new BrandButton(QString(), box);
         refundButton_->setObjectName(QStringLiteral("refundButton"));
-        refundButton_->setIcon(glyphIcon(Glyph::undo, Qt::white));
+        refundButton_->setIcon(glyphIcon(Glyph::arrowBack, Qt::white));
         boxLayout->addWidget(refundButton_);
         static_cast<QHBoxLayout*>(footerHost_->layout())->addWidget(box);
         footerHost_->show();

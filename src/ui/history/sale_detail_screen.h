@@ -29,7 +29,7 @@ class RefundLineBlock;
 QCoro::Task<bool> openSaleDetail(ProviderContainer& container, QWidget* host, StoredSale record);
 
 // One stored sale or refund: its lines, payments, earlier refunds and what is left of it; for a
-// sale, the quantities to take back and the refund button. The print action of the page's bar
+// sale, the quantities to take back and the refund button. The print action at its top right
 // shows the receipt again. Closes with true once a refund was recorded.
 class SaleDetailScreen : public QWidget, public Retranslatable {
     Q_OBJECT
@@ -37,7 +37,6 @@ public:
     SaleDetailScreen(ProviderContainer& container, StoredSale record, ModalResult<bool> result,
                      QWidget* parent = nullptr);
 
-    // The print action, for the page's top bar.
     QToolButton* reprintButton() const { return reprint_; }
     bool isLoading() const { return loading_; }
     bool isBusy() const { return busy_; }

@@ -57,7 +57,7 @@ void SaleRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     p->setBrush(badgeFill);
     p->drawEllipse(badge);
     const int iconSize = 22;
-    const QPixmap& badgeIcon = cachedGlyph(refund ? Glyph::undo : Glyph::receipt,
+    const QPixmap& badgeIcon = cachedGlyph(refund ? Glyph::arrowBack : Glyph::receipt,
                                            refund ? danger : qColor(c.brand), iconSize, ratio);
     p->drawPixmap(QPointF(badge.center().x() - iconSize / 2.0, badge.center().y() - iconSize / 2.0), badgeIcon);
 

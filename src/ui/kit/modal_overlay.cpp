@@ -56,12 +56,6 @@ void setModalDismissible(const ModalOutcome& outcome, bool dismissible) {
     }
 }
 
-void addModalBarAction(const ModalOutcome& outcome, QAbstractButton* button) {
-    if (outcome.overlay) {
-        outcome.overlay->addBarAction(button);
-    }
-}
-
 }  // namespace detail
 
 namespace {
@@ -163,7 +157,6 @@ ModalOverlay::ModalOverlay(QWidget* window, ModalKind kind, ModalOptions options
         setRole(bar, role::topBar);
         bar->setFixedHeight(56);
         auto* barLayout = new QHBoxLayout(bar);
-        barLayout_ = barLayout;
         barLayout->setContentsMargins(8, 0, 16, 0);
         barLayout->setSpacing(8);
         auto* back = new QToolButton(bar);
@@ -234,12 +227,6 @@ QString ModalOverlay::titleText() const {
 void ModalOverlay::retranslate() {
     if (title_) {
         title_->setText(titleText());
-    }
-}
-
-void ModalOverlay::addBarAction(QAbstractButton* button) {
-    if (barLayout_ && button) {
-        barLayout_->addWidget(button, 0, Qt::AlignVCenter);
     }
 }
 

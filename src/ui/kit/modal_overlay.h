@@ -14,7 +14,6 @@ class QLabel;
 class QScrollArea;
 class QVariantAnimation;
 class QToolButton;
-class QHBoxLayout;
 class QVBoxLayout;
 
 namespace savdix {
@@ -94,8 +93,6 @@ public:
     // Holds a dismissible modal open for a while (false) and lets it go again (true); a modal
     // opened not dismissible stays so.
     void setHeldOpen(bool held) { held_ = held; }
-    // A page's top bar takes the button at its right end; other kinds ignore it.
-    void addBarAction(QAbstractButton* button);
     // Shows it with its opening animation and moves the focus into it.
     void open();
     // Starts the closing animation; the overlay deletes itself at its end.
@@ -144,7 +141,6 @@ private:
     QPointer<QWidget> focusBefore_;
     QLabel* title_ = nullptr;
     QToolButton* back_ = nullptr;
-    QHBoxLayout* barLayout_ = nullptr;
     QVariantAnimation* animation_ = nullptr;
     qreal progress_ = 0;  // 0: closed, 1: open
     int drag_ = 0;        // how far a sheet has been pulled down

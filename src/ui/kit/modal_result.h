@@ -40,7 +40,6 @@ struct ModalOutcomeAwaiter {
 
 void setModalDefaultButton(const ModalOutcome& outcome, QAbstractButton* button);
 void setModalDismissible(const ModalOutcome& outcome, bool dismissible);
-void addModalBarAction(const ModalOutcome& outcome, QAbstractButton* button);
 
 }  // namespace detail
 
@@ -66,9 +65,6 @@ public:
     void setDismissible(bool dismissible) const {
         detail::setModalDismissible(*outcome_, dismissible);
     }
-    // On a page, puts the button at the right end of its top bar (a print action beside the
-    // title); other modals have no bar and leave the button where it is.
-    void addBarAction(QAbstractButton* button) const { detail::addModalBarAction(*outcome_, button); }
 
 private:
     std::shared_ptr<detail::ModalOutcome> outcome_;

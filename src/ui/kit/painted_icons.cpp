@@ -384,18 +384,6 @@ void paintOutline(QPainter& p, Glyph glyph, const QColor& color) {
             p.drawLine(QPointF(19, 7), QPointF(19, 13));
             p.drawLine(QPointF(16, 10), QPointF(22, 10));
             break;
-        case Glyph::undo:
-            p.drawPath(polyline({{8.5, 5}, {4, 9.5}, {8.5, 14}}));
-            {
-                QPainterPath bend;
-                bend.moveTo(4, 9.5);
-                bend.lineTo(14, 9.5);
-                bend.cubicTo(17.6, 9.5, 20, 12, 20, 14.8);
-                bend.cubicTo(20, 17.6, 17.6, 20, 14, 20);
-                bend.lineTo(9, 20);
-                p.drawPath(bend);
-            }
-            break;
         case Glyph::chevronRight:
             p.drawPath(polyline({{9.5, 6}, {15.5, 12}, {9.5, 18}}));
             break;
@@ -431,9 +419,6 @@ void paintOutline(QPainter& p, Glyph glyph, const QColor& color) {
         case Glyph::close:
             p.drawLine(QPointF(6, 6), QPointF(18, 18));
             p.drawLine(QPointF(18, 6), QPointF(6, 18));
-            break;
-        case Glyph::refresh:
-            arrowArc(p, 60, 300);
             break;
         case Glyph::checkCircle:
         case Glyph::info:

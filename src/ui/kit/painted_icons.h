@@ -68,8 +68,6 @@ enum class Glyph {
     plus,
     cart,       // a trolley
     keyReturn,  // the Enter key's bent arrow
-    undo,       // an arrow turning back: a return, a refund
-    refresh,    // a circling arrow
 };
 
 // A square pixmap of `size` logical pixels at the given device pixel ratio.
