@@ -12,6 +12,11 @@
 #include "core/sync/sync_providers.h"
 #include "testkit/pdf_text.h"
 #include "ui/auth/pin_lock_screen.h"
+#include "ui/customers/customers_screen.h"
+#include "ui/customers/debtor_list_model.h"
+#include "ui/history/history_screen.h"
+#include "ui/history/sale_list_model.h"
+#include "ui/history/sale_detail_screen.h"
 #include "ui/pos/cart/cart_line_tile.h"
 #include "ui/pos/catalog_item_view.h"
 #include "ui/pos/pos_screen.h"
@@ -25,6 +30,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 
 #include <cmath>
 #include <optional>
@@ -150,6 +156,7 @@ protected:
     std::string creditSaleId;
     std::string customerId;
     double creditPart = 0;
+    double repaid = 0;
     QString shiftTerminal;
 };
 
@@ -360,6 +367,79 @@ TEST_F(CashierDayTest, AWholeDayAtTheTillEndsWithServerAndTillAgreeing) {
         EXPECT_EQ(testkit::comparableLines(testkit::pdfPages(pdf)), testkit::comparableLines(kept));
     });
 
+    step("part of the sale comes back", [&] {
+        clickNamed(QStringLiteral("navSales"));
+        auto* history = shown<HistoryScreen>(QStringLiteral("HistoryScreen"));
+        ASSERT_NE(history, nullptr);
+        ASSERT_TRUE(eventually([&] { return history->model()->rowCount() == 1; }));
+        auto* list = find<QListView>(QStringLiteral("historyList"));
+        ASSERT_NE(list, nullptr);
+        shot(QStringLiteral("history"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        ASSERT_TRUE(waitForModal(QStringLiteral("saleDetail")));
+        SaleDetailScreen* detail = nullptr;
+        ASSERT_TRUE(eventually([&] {
+            detail = find<SaleDetailScreen>(QStringLiteral("SaleDetailScreen"));
+            return detail && !detail->isLoading();
+        }));
+        // One of the three scanned and keyed in goes back.
+        const QString name = QString::fromStdString(localScalar("SELECT name FROM products WHERE id = '" + barcoded.id + "'"));
+        int line = -1;
+        for (int i = 0; i < 3; ++i) {
+            auto* label = find<QLabel>(QStringLiteral("lineName%1").arg(i));
+            if (label && label->text() == name) {
+                line = i;
+            }
+        }
+        ASSERT_GE(line, 0) << "no line of " << name.toStdString();
+        clickNamed(QStringLiteral("lineMinus%1").arg(line));
+        shot(QStringLiteral("refund"));
+        clickNamed(QStringLiteral("refundButton"));
+        ASSERT_TRUE(waitForModal(QStringLiteral("confirmRefund")));
+        clickNamed(QStringLiteral("confirmRefundAccept"));
+        ASSERT_TRUE(eventually([&] { return modal() == nullptr; }));
+        const RowTexts refund =
+            testkit::row(db(), "SELECT id, total FROM sales WHERE refund_of = '" + creditSaleId + "'");
+        ASSERT_FALSE(refund.empty()) << "no refund recorded";
+        EXPECT_DOUBLE_EQ(std::stod(refund.at("total")), barcoded.price);
+        EXPECT_EQ(localScalar("SELECT quantity FROM sale_items WHERE sale_id = '" + refund.at("id") + "'"), "1.0");
+        ASSERT_TRUE(eventually([&] { return history->model()->rowCount() == 2; }));
+        clickNamed(QStringLiteral("navCash"));
+    });
+
+    step("the new customer repays part of the debt", [&] {
+        clickNamed(QStringLiteral("navCustomers"));
+        auto* customers = shown<CustomersScreen>(QStringLiteral("CustomersScreen"));
+        ASSERT_NE(customers, nullptr);
+        int row = -1;
+        ASSERT_TRUE(eventually([&] {
+            const auto& list = customers->model()->customers();
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                if (list[i].id.toStdString() == customerId) {
+                    row = static_cast<int>(i);
+                }
+            }
+            return row >= 0;
+        })) << "the new customer is not among the debtors";
+        auto* list = find<QListView>(QStringLiteral("customerList"));
+        ASSERT_NE(list, nullptr);
+        list->scrollTo(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+        ASSERT_TRUE(waitForModal(QStringLiteral("repaySheet")));
+        repaid = std::floor(creditPart / 2000) * 1000;
+        retype(shown(QStringLiteral("repayAmount")), QString::number(repaid, 'f', 0));
+        shot(QStringLiteral("repay"));
+        clickNamed(QStringLiteral("repayAccept"));
+        ASSERT_TRUE(eventually([&] { return modal() == nullptr; }));
+        ASSERT_TRUE(eventually([&] {
+            return std::abs(std::stod(localScalar("SELECT debt_balance FROM customers WHERE id = '" + customerId + "'")) -
+                            (creditPart - repaid)) < 1e-6;
+        }));
+        EXPECT_EQ(localScalar("SELECT COUNT(*) FROM sync_queue WHERE entity_type = 'customer_payment'"), "1");
+        clickNamed(QStringLiteral("navCash"));
+        ASSERT_NE(shown(QStringLiteral("PosScreen")), nullptr);
+    });
+
     step("the X report shows the shift so far", [&] {
         menuEntry("menu_xreport");
         ASSERT_TRUE(waitForModal(QStringLiteral("xReportSheet")));
@@ -367,6 +447,8 @@ TEST_F(CashierDayTest, AWholeDayAtTheTillEndsWithServerAndTillAgreeing) {
         ASSERT_NE(report, nullptr);
         ASSERT_NE(report->valueOf(QStringLiteral("Cheklar soni")), nullptr);
         EXPECT_EQ(report->valueOf(QStringLiteral("Cheklar soni"))->text(), QStringLiteral("1"));
+        ASSERT_NE(report->valueOf(QStringLiteral("Qaytarishlar")), nullptr);
+        EXPECT_EQ(report->valueOf(QStringLiteral("Qaytarishlar"))->text(), QStringLiteral("1"));
         shot(QStringLiteral("x-report"));
         clickNamed(QStringLiteral("closeReportButton"));
         ASSERT_TRUE(eventually([&] { return modal() == nullptr; }));
@@ -499,6 +581,9 @@ TEST_F(CashierDayTest, AWholeDayAtTheTillEndsWithServerAndTillAgreeing) {
                                differences);
         const std::string customers = "SELECT id, name, phone, debt_balance FROM customers";
         testkit::compareTables("customer", testkit::tillTable(db(), customers), serverTable(customers), differences);
+        EXPECT_EQ(serverScalar("SELECT group_concat(amount || ' ' || method) FROM customer_payments WHERE customer_id = ?",
+                               customerId),
+                  std::to_string(static_cast<long long>(repaid)) + ".0 cash");
         // Every product the till sold from: the stock each side holds now.
         const std::string sold = "SELECT DISTINCT product_id FROM sale_items";
         testkit::Table tillStock = testkit::tillTable(
@@ -526,6 +611,7 @@ TEST_F(CashierDayTest, AWholeDayAtTheTillEndsWithServerAndTillAgreeing) {
         });
         const ShiftSummary remote = ShiftSummary::fromApi(nlohmann::ordered_json::parse(remoteJson.dump()));
         EXPECT_EQ(local.salesCount, 2);
+        EXPECT_EQ(local.refundCount, 1);
         EXPECT_EQ(local.salesCount, remote.salesCount);
         EXPECT_NEAR(local.totalSales, remote.totalSales, 0.005);
         EXPECT_EQ(local.refundCount, remote.refundCount);
