@@ -122,8 +122,9 @@ const QStringList codes = {QStringLiteral("uz"), QStringLiteral("uz_cyrl"), QStr
 
 TEST(TranslationTable, HasEveryKeyInOrderWithItsEnglishText) {
     const QStringList keys = L::keys();
-    ASSERT_EQ(keys.size(), 141);
     ASSERT_EQ(englishTable.size(), 141u);
+    // The program's own rows (the keys sheet) come after the shared table.
+    ASSERT_GE(keys.size(), 141);
     for (std::size_t i = 0; i < englishTable.size(); ++i) {
         EXPECT_EQ(keys.at(static_cast<qsizetype>(i)), u(englishTable[i].first)) << "position " << i;
         EXPECT_EQ(L::in(QStringLiteral("en"), u(englishTable[i].first)), u(englishTable[i].second));
