@@ -99,9 +99,15 @@ std::unique_ptr<PrivateCups> PrivateCups::start(const QString& folder, QString* 
     }
     const QDeadlineTimer deadline(10000);
     QString notYet;
-    while (!cups->run(QStringLiteral("lpstat"), {QStringLiteral("-r")}, &notYet)) {
+    QString answer;
+    // lpstat -r succeeds whether or not the scheduler answers; only its words tell.
+    const auto answers = [&] {
+        return cups->run(QStringLiteral("lpstat"), {QStringLiteral("-r")}, &notYet, &answer) &&
+               answer.trimmed() == QStringLiteral("scheduler is running");
+    };
+    while (!answers()) {
         if (cups->daemon_.state() == QProcess::NotRunning || deadline.hasExpired()) {
-            *whyNot = QStringLiteral("cupsd does not answer: ") + notYet +
+            *whyNot = QStringLiteral("cupsd does not answer: ") + notYet + answer +
                       QString::fromUtf8(cups->daemon_.readAll());
             return nullptr;
         }
@@ -145,6 +151,8 @@ bool PrivateCups::run(const QString& program, const QStringList& arguments, QStr
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CUPS_SERVER"), socket());
+    // Answers are read by their words: the untranslated ones.
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
