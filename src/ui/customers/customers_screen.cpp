@@ -8,7 +8,7 @@
 #include "core/theme/app_colors.h"
 #include "ui/customers/debtor_list_model.h"
 #include "ui/customers/debtor_row_delegate.h"
-#include "ui/customers/inline_add_dialog.h"
+#include "ui/customers/new_customer_dialog.h"
 #include "ui/customers/repay_sheet.h"
 #include "ui/kit/list_area.h"
 #include "ui/kit/painted_icons.h"
@@ -213,7 +213,7 @@ QCoro::Task<void> CustomersScreen::refresh() {
 
 QCoro::Task<void> CustomersScreen::addCustomer() {
     QPointer<CustomersScreen> self(this);
-    const std::optional<Customer> added = co_await showInlineAddDialog(container_, this);
+    const std::optional<Customer> added = co_await askNewCustomer(this, container_, NewCustomerPlace::customersPage);
     if (self && added) {
         load(search_->text());
     }

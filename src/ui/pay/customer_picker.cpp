@@ -5,6 +5,7 @@
 #include "core/format/number_text.h"
 #include "core/i18n/app_strings.h"
 #include "core/theme/app_colors.h"
+#include "ui/customers/new_customer_dialog.h"
 #include "ui/kit/dialog_providers.h"
 #include "ui/kit/dialog_service.h"
 #include "ui/kit/painted_icons.h"
@@ -12,7 +13,6 @@
 #include "ui/kit/qt_colors.h"
 #include "ui/kit/retranslatable.h"
 #include "ui/kit/style_roles.h"
-#include "ui/pay/add_customer_dialog.h"
 #include "ui/pay/customer_list_model.h"
 #include "ui/pay/failure_snack.h"
 #include "ui/pos/catalog_paint.h"
@@ -188,7 +188,7 @@ private:
 
     QCoro::Task<void> addNew() {
         QPointer<CustomerPickerContent> self(this);
-        const std::optional<Customer> added = co_await askNewCustomer(this, container_);
+        const std::optional<Customer> added = co_await askNewCustomer(this, container_, NewCustomerPlace::customerPicker);
         if (!self || !added) {
             co_return;
         }

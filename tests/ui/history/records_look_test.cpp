@@ -1,6 +1,6 @@
 // Pictures of the sales history, a sale's detail with a refund being prepared, its
-// confirmation, the customers list and the repayment sheet, in the standard looks at the till
-// sizes. Written to build/screens/.
+// confirmation, the customers list, its new-customer dialog and the repayment sheet, in the
+// standard looks at the till sizes. Written to build/screens/.
 #include "records_fixture.h"
 
 #include "ui/customers/customers_screen.h"
@@ -112,6 +112,13 @@ TEST_F(RecordsLookTest, CustomersAndRepayment) {
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && server.requests("GET", "/api/v1/customers").size() == 1; }));
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
     inEveryLook([&](const testkit::Look& look, const QString& size) { picture(look, QStringLiteral("customers-") + size); });
+
+    QTest::mouseClick(find<QWidget>(QStringLiteral("newCustomerButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return find<QWidget>(QStringLiteral("newCustomerContent")) != nullptr; }));
+    QTest::keyClicks(find<QLineEdit>(QStringLiteral("newCustomerName")), QStringLiteral("Qodirov Anvar"));
+    inEveryLook([&](const testkit::Look& look, const QString& size) { picture(look, QStringLiteral("customers-new-") + size); });
+    QTest::mouseClick(find<QWidget>(QStringLiteral("newCustomerCancel")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return find<QWidget>(QStringLiteral("newCustomerContent")) == nullptr; }));
 
     auto repaying = showRepaySheet(*container, screen, Customer{QStringLiteral("c1"), QStringLiteral("Abdullayev Sardor"),
                                                                 QStringLiteral("+998 90 123 45 67"), std::nullopt, 1250000,
