@@ -75,6 +75,7 @@ HistoryScreen::HistoryScreen(ProviderContainer& container, QWidget* parent)
     for (const ChipDef& def : chipDefs) {
         auto* chip = new QPushButton(top);
         chip->setObjectName(QString::fromLatin1(def.name));
+        setRole(chip, role::filterChip);
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
         const QString value = QString::fromLatin1(def.value);
@@ -154,16 +155,6 @@ void HistoryScreen::restyle() {
     searchIcon_->setIcon(glyphIcon(Glyph::search, qColor(c.muted), 20));
     clear_->setIcon(glyphIcon(Glyph::close, qColor(c.muted), 20));
     refresh_->setIcon(glyphIcon(Glyph::sync, qColor(c.brand), 22));
-    // The chosen chip is filled with the soft brand colour; every chip keeps one weight.
-    const QString css =
-        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 16px;"
-                       " padding: 6px 16px; font-size: 13px; font-weight: 600; min-height: 20px; }"
-                       "QPushButton:hover { border-color: %4; }"
-                       "QPushButton:checked { background: %5; color: %4; border-color: %4; }")
-            .arg(cssColor(c.surface), cssColor(c.ink), cssColor(c.line), cssColor(c.brand), cssColor(c.brandSoft));
-    for (QPushButton* chip : chips_) {
-        chip->setStyleSheet(css);
-    }
     rowErrors_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(dangerText(c).name()));
     for (std::size_t i = 0; i < chips_.size(); ++i) {
         chips_[i]->setChecked(type_ == QLatin1String(chipDefs[i].value));

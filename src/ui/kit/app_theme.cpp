@@ -103,6 +103,18 @@ QString AppTheme::styleSheet(const AppColors& c) {
                " border-radius: 16px; padding: 6px 14px; }\n"
                "QPushButton[appRole=\"chip\"]:checked { background: %4; color: %5; border-color: %5; font-weight: 600; }\n")
                .arg(surface, ink, line, brandSoft, brand);
+    // Filter chips over a list: 13 semi-bold whether chosen or not (a bolder chosen label would
+    // no longer fit the chip sized for the plain one), a brand border under the pointer; the
+    // chosen one soft brand, or filled with brand and white.
+    css += QStringLiteral(
+               "QPushButton[appRole=\"filterChip\"], QPushButton[appRole=\"filterChipFilled\"] { background: %1;"
+               " color: %2; border: 1px solid %3; border-radius: 16px; padding: 6px 16px; font-size: 13px;"
+               " font-weight: 600; min-height: 20px; }\n"
+               "QPushButton[appRole=\"filterChip\"]:hover, QPushButton[appRole=\"filterChipFilled\"]:hover {"
+               " border-color: %4; }\n"
+               "QPushButton[appRole=\"filterChip\"]:checked { background: %5; color: %4; border-color: %4; }\n"
+               "QPushButton[appRole=\"filterChipFilled\"]:checked { background: %4; color: white; border-color: %4; }\n")
+               .arg(surface, ink, line, brand, brandSoft);
     // Bottom navigation: 64 high on surface; labels 12 semi-bold, brand on a soft indicator when
     // chosen, muted otherwise.
     css += QStringLiteral(

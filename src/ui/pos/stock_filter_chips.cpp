@@ -1,10 +1,8 @@
 #include "ui/pos/stock_filter_chips.h"
 
 #include "core/i18n/app_strings.h"
-#include "core/theme/app_colors.h"
-#include "ui/kit/qt_colors.h"
+#include "ui/kit/style_roles.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
@@ -50,6 +48,7 @@ StockFilterChips::StockFilterChips(QWidget* parent) : QWidget(parent) {
     for (const ChipDef& def : chipDefs) {
         auto* chip = new QPushButton(row);
         chip->setObjectName(QString::fromLatin1(def.name));
+        setRole(chip, role::filterChipFilled);
         chip->setCheckable(true);
         chip->setAutoExclusive(false);
         chip->setFocusPolicy(Qt::NoFocus);
@@ -65,7 +64,7 @@ StockFilterChips::StockFilterChips(QWidget* parent) : QWidget(parent) {
     layout->addStretch(1);
     scroll->setWidget(row);
     retranslate();
-    restyle();
+    setFilter(filter_);
 }
 
 void StockFilterChips::setFilter(const QString& value) {
@@ -79,29 +78,6 @@ void StockFilterChips::retranslate() {
     for (std::size_t i = 0; i < chips_.size(); ++i) {
         chips_[i]->setText(L::t(QString::fromLatin1(chipDefs[i].key)));
     }
-}
-
-void StockFilterChips::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
-        restyle();
-    }
-    QWidget::changeEvent(event);
-}
-
-void StockFilterChips::restyle() {
-    const AppColors& c = AppColors::current();
-    // The chosen chip is filled with the brand colour, without a check mark. All chips keep one
-    // weight: a bolder chosen label would no longer fit the chip sized for the plain one.
-    const QString css =
-        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 16px;"
-                       " padding: 6px 16px; font-size: 13px; font-weight: 600; min-height: 20px; }"
-                       "QPushButton:hover { border-color: %4; }"
-                       "QPushButton:checked { background: %4; color: white; border-color: %4; }")
-            .arg(cssColor(c.surface), cssColor(c.ink), cssColor(c.line), cssColor(c.brand));
-    for (QPushButton* chip : chips_) {
-        chip->setStyleSheet(css);
-    }
-    setFilter(filter_);
 }
 
 }  // namespace savdix

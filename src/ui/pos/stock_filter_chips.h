@@ -33,12 +33,7 @@ Q_SIGNALS:
     // A chip was clicked, also the one already selected.
     void filterChosen(const QString& value);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void restyle();
-
     QString filter_ = QStringLiteral("all");
     std::vector<QPushButton*> chips_;
 };
