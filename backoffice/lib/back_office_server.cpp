@@ -109,6 +109,10 @@ void BackOfficeServer::stop() {
     }
 }
 
+std::optional<Reply> BackOfficeServer::answer(const std::string& method, httplib::Request& request) {
+    return router_->answer(method, request);
+}
+
 std::string BackOfficeServer::baseUrl() const {
     return "http://" + options_.host + ":" + std::to_string(port_) + "/api/v1";
 }

@@ -12,12 +12,14 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 namespace savdix::backoffice {
 
 class Router;
+struct Reply;
 
 struct ServerOptions {
     std::string host = "127.0.0.1";
@@ -45,11 +47,15 @@ public:
     // std::runtime_error when the address cannot be bound.
     int start();
     void stop();
+    // A request answered in-process by the routes (no socket, no injected faults), for
+    // fuzzing; empty when no route matches. Works whether or not the server listens.
+    std::optional<Reply> answer(const std::string& method, httplib::Request& request);
 
     int port() const { return port_; }
     std::string baseUrl() const;
 
     FaultInjector& faults() { return faults_; }
+    TokenService& tokens() { return tokens_; }
     Database& database() { return db_; }
     const PasswordHasher& hasher() const { return hasher_; }
     const Clock& clock() const { return options_.clock; }

@@ -5,7 +5,6 @@
 
 #include <SQLiteCpp/Exception.h>
 
-#include <regex>
 #include <thread>
 
 namespace savdix::backoffice {
@@ -50,12 +49,28 @@ Router::Router(httplib::Server& server, Database& db, TokenService& tokens, Faul
 
 void Router::get(const std::string& base, const std::string& route, Access access,
                  RouteHandler handler) {
+    remember("GET", base + routePattern(route), access, handler);
     server_.Get(base + routePattern(route), wrap(route, access, std::move(handler)));
 }
 
 void Router::post(const std::string& base, const std::string& route, Access access,
                   RouteHandler handler) {
+    remember("POST", base + routePattern(route), access, handler);
     server_.Post(base + routePattern(route), wrap(route, access, std::move(handler)));
+}
+
+void Router::remember(const std::string& method, const std::string& pattern, Access access,
+                      const RouteHandler& handler) {
+    routes_.push_back(Route{method, std::regex(pattern), access, handler});
+}
+
+std::optional<Reply> Router::answer(const std::string& method, httplib::Request& request) {
+    for (const Route& route : routes_) {
+        if (route.method == method && std::regex_match(request.path, request.matches, route.pattern)) {
+            return run(request, route.access, route.handler);
+        }
+    }
+    return std::nullopt;
 }
 
 Reply Router::run(const httplib::Request& request, Access access, const RouteHandler& handler) {

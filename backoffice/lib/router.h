@@ -10,7 +10,9 @@
 
 #include <functional>
 #include <optional>
+#include <regex>
 #include <string>
+#include <vector>
 
 namespace savdix::backoffice {
 
@@ -51,7 +53,21 @@ public:
     void post(const std::string& base, const std::string& route, Access access,
               RouteHandler handler);
 
+    // Routes one request in-process as the listening server would, without the injected faults
+    // (the fuzzer's way in: every route's handling of a body, path and query, no socket).
+    // Empty when no route of that method matches the request's path.
+    std::optional<Reply> answer(const std::string& method, httplib::Request& request);
+
 private:
+    struct Route {
+        std::string method;
+        std::regex pattern;
+        Access access;
+        RouteHandler handler;
+    };
+
+    void remember(const std::string& method, const std::string& pattern, Access access,
+                  const RouteHandler& handler);
     httplib::Server::Handler wrap(const std::string& route, Access access, RouteHandler handler);
     Reply run(const httplib::Request& request, Access access, const RouteHandler& handler);
 
@@ -59,6 +75,7 @@ private:
     Database& db_;
     TokenService& tokens_;
     FaultInjector& faults_;
+    std::vector<Route> routes_;
 };
 
 // Writes a JSON value the way every answer is written (bad UTF-8 replaced, never thrown).

@@ -1,7 +1,7 @@
 #include "core/auth/pin_service.h"
 
+#include "core/auth/auth_answers.h"
 #include "core/common/clock.h"
-#include "core/common/errors.h"
 #include "core/net/api_client.h"
 #include "core/net/http_error.h"
 #include "core/net/secure_store.h"
@@ -140,11 +140,7 @@ QCoro::Task<std::optional<bool>> PinService::verify(QString pin, QString ownerLo
     } catch (const HttpError&) {
         co_return std::nullopt;
     }
-    if (!answer.is_object()) {
-        throw FormatError("the PIN check answered something that is not a JSON object");
-    }
-    const auto valid = answer.find("valid");
-    const bool accepted = valid != answer.end() && valid->is_boolean() && valid->get<bool>();
+    const bool accepted = readPinAnswer(answer);
     if (accepted) {
         co_await remember(pin, ownerLoginCode);
     }
