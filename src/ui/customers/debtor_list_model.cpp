@@ -43,14 +43,4 @@ double DebtorListModel::totalDebt() const {
     return total;
 }
 
-QString DebtorListModel::initial(const QString& name) {
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty()) {
-        return QStringLiteral("?");
-    }
-    // A letter outside the basic plane is two code units: keep both.
-    const int length = trimmed.at(0).isHighSurrogate() && trimmed.size() > 1 ? 2 : 1;
-    return trimmed.left(length).toUpper();
-}
-
 }  // namespace savdix

@@ -26,9 +26,6 @@ public:
     // The sum of the listed customers' debts.
     double totalDebt() const;
 
-    // The first letter of the name in upper case, "?" for an empty name.
-    static QString initial(const QString& name);
-
 private:
     std::vector<Customer> customers_;
 };

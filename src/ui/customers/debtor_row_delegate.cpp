@@ -4,6 +4,7 @@
 #include "core/i18n/app_strings.h"
 #include "core/theme/app_colors.h"
 #include "ui/customers/debtor_list_model.h"
+#include "ui/kit/initial_avatar.h"
 #include "ui/kit/qt_colors.h"
 
 #include <QFontMetricsF>
@@ -45,15 +46,7 @@ void DebtorRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     }
 
     const QRectF avatar(row.left() + sidePadding, row.center().y() - avatarSize / 2.0 + 0.5, avatarSize, avatarSize);
-    p->setPen(Qt::NoPen);
-    p->setBrush(qColor(c.brandSoft));
-    p->drawEllipse(avatar);
-    QFont initialFont = option.font;
-    initialFont.setPixelSize(18);
-    initialFont.setBold(true);
-    p->setFont(initialFont);
-    p->setPen(qColor(c.brand));
-    p->drawText(avatar, Qt::AlignCenter, DebtorListModel::initial(customer->name));
+    paintInitialAvatar(*p, avatar, customer->name, option.font, 18);
 
     // The end: the debt over "qarz", or "no debt".
     QFont smallFont = option.font;

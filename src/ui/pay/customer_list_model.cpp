@@ -2,6 +2,7 @@
 
 #include "core/format/number_text.h"
 #include "core/theme/app_colors.h"
+#include "ui/kit/initial_avatar.h"
 #include "ui/kit/qt_colors.h"
 
 #include <QFontMetricsF>
@@ -85,16 +86,7 @@ void CustomerRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->fillRect(QRect(row.left(), row.bottom(), row.width(), 1), qColor(c.line));
 
     const QRectF avatar(row.left() + 8, row.center().y() - avatarSize / 2.0, avatarSize, avatarSize);
-    p->setPen(Qt::NoPen);
-    p->setBrush(qColor(c.brandSoft));
-    p->drawEllipse(avatar);
-    QFont initialFont = option.font;
-    initialFont.setPixelSize(17);
-    initialFont.setBold(true);
-    p->setFont(initialFont);
-    p->setPen(qColor(c.brand));
-    const QString initial = customer.name.isEmpty() ? QStringLiteral("?") : customer.name.left(1).toUpper();
-    p->drawText(avatar, Qt::AlignCenter, initial);
+    paintInitialAvatar(*p, avatar, customer.name, option.font, 17);
 
     // The debt sits at the end; the name and phone take what is left.
     QFont debtFont = option.font;

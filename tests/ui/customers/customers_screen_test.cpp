@@ -5,6 +5,7 @@
 #include "ui/customers/customers_screen.h"
 #include "ui/customers/repay_sheet.h"
 #include "ui/kit/brand_button.h"
+#include "ui/kit/initial_avatar.h"
 #include "ui/kit/list_area.h"
 
 #include <QLabel>
@@ -124,8 +125,8 @@ TEST_F(CustomersScreenTest, TheBranchsCustomersWithATotalDebtBannerThatFollowsTh
             EXPECT_EQ(find<QLabel>(QStringLiteral("customerListMessage"))->text(), QStringLiteral("Mijoz yoʻq"));
         }
     }
-    EXPECT_EQ(DebtorListModel::initial(QString()), QStringLiteral("?"));
-    EXPECT_EQ(DebtorListModel::initial(QStringLiteral(" ali")), QStringLiteral("A"));
+    EXPECT_EQ(avatarInitial(QString()), QStringLiteral("?"));
+    EXPECT_EQ(avatarInitial(QStringLiteral(" ali")), QStringLiteral("A"));
 }
 
 TEST_F(CustomersScreenTest, AnAmountAboveTheDebtBecomesTheDebtAndAnEmptyAmountDoesNothing) {
