@@ -7,7 +7,9 @@
 //   - index_mb: the index's memory, <= 150 MB;
 //   - apply_page_p50_us / p99: a downloaded page of 100 products taken into the index, <= 5 ms;
 //   - startup: the background build (build_ms) with the UI thread's longest stall
-//     (ui_stall_max_ms, the longest gap of a 1 ms heartbeat) under 16 ms.
+//     (ui_stall_max_ms, the longest gap of a 1 ms heartbeat) under 16 ms; beside it the same
+//     heartbeat as long again with nothing running (idle_stall_max_ms), the machine's own
+//     gaps, and how many gaps of either passed 16 ms.
 // The catalogs are shared with catalog_queries_bench (support/cached_catalog.h).
 #include "bench_app.h"
 #include "core/catalog/catalog_search_engine.h"
@@ -51,6 +53,9 @@ struct Catalog {
     std::unique_ptr<ProductRepository> sql;
     double buildMs = 0;
     double stallMs = 0;
+    int longGaps = 0;  // heartbeat gaps over 16 ms while building
+    double idleStallMs = 0;
+    int idleLongGaps = 0;
     double rssGrowthMb = 0;
 };
 
@@ -74,7 +79,8 @@ void pause(int ms) {
 // Starts the engine on a written catalog and waits for its index while a 1 ms heartbeat on
 // this (the UI) thread records the longest gap between its ticks.
 void startEngine(Catalog& catalog) {
-    savdix::bench::UiStallMeter stalls;
+    int longGaps = 0;
+    savdix::bench::UiStallMeter stalls([&longGaps](double gap) { longGaps += gap > 16 ? 1 : 0; });
     const double rssBefore = rssMb();
     QElapsedTimer took;
     took.start();
@@ -88,7 +94,18 @@ void startEngine(Catalog& catalog) {
     stalls.stop();
     catalog.buildMs = static_cast<double>(took.nsecsElapsed()) / 1e6;
     catalog.stallMs = stalls.longestMs();
+    catalog.longGaps = longGaps;
     catalog.rssGrowthMb = rssMb() - rssBefore;
+
+    // The machine's own gaps: the same heartbeat as long again (at most 10 s) with nothing of
+    // ours running, so that a busy machine's scheduling can be told from the build's.
+    int idleLongGaps = 0;
+    savdix::bench::UiStallMeter idle([&idleLongGaps](double gap) { idleLongGaps += gap > 16 ? 1 : 0; });
+    idle.start();
+    pause(static_cast<int>(std::min(catalog.buildMs, 10000.0)));
+    idle.stop();
+    catalog.idleStallMs = idle.longestMs();
+    catalog.idleLongGaps = idleLongGaps;
 }
 
 Catalog& catalog(std::size_t size) {
@@ -239,6 +256,9 @@ void startup(benchmark::State& state, std::size_t size) {
     auto engine = c.engine;
     state.counters["build_ms"] = c.buildMs;
     state.counters["ui_stall_max_ms"] = c.stallMs;
+    state.counters["ui_gaps_over_16ms"] = c.longGaps;
+    state.counters["idle_stall_max_ms"] = c.idleStallMs;
+    state.counters["idle_gaps_over_16ms"] = c.idleLongGaps;
     state.counters["index_mb"] = static_cast<double>(runTask(c.db->run(
                                      [engine](SQLite::Database&) { return engine->memoryBytes(); }))) /
                                  (1024.0 * 1024.0);

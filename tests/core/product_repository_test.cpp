@@ -7,6 +7,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -337,6 +339,37 @@ TEST_F(ProductRepositoryTest, FavoritesBelongToOneBranchAtATimeNewestFirst) {
     await(repo.removeFavorite(QStringLiteral("z")));
     EXPECT_EQ(ids(await(repo.favorites(a))), ids({}));
     EXPECT_EQ(ids(await(repo.favorites(std::nullopt))), ids({"x", "y"}));
+}
+
+// The screen reads the favorites whenever it opens or the catalog changes, on the worker that
+// scans wait for: the read must look up the few favorites, not walk the catalog to find them.
+TEST_F(ProductRepositoryTest, FavoritesAreReadWithoutWalkingTheCatalog) {
+    await(db->run([](SQLite::Database& connection) {
+        bench::writeCatalog(connection, bench::CatalogGenerator(7), 3000);
+    }));
+    await(repo.addFavorite(QStringLiteral("p0000011"), std::nullopt));
+    await(repo.addFavorite(QStringLiteral("p0002900"), std::nullopt));
+    // Steps of SQLite's machine while the favorites are read: a walk over 3,000 products takes
+    // tens of thousands, two lookups a few hundred.
+    static int steps = 0;
+    const auto countSteps = [](bool on) {
+        return [on](SQLite::Database& connection) {
+            steps = 0;
+            sqlite3_progress_handler(
+                connection.getHandle(), on ? 1 : 0,
+                [](void*) {
+                    ++steps;
+                    return 0;
+                },
+                nullptr);
+        };
+    };
+    await(db->run(countSteps(true)));
+    const auto found = await(repo.favorites(QStringLiteral("b1")));
+    const int taken = steps;
+    await(db->run(countSteps(false)));
+    EXPECT_EQ(found.size(), 2u);
+    EXPECT_LT(taken, 3000);
 }
 
 TEST_F(ProductRepositoryTest, AFavoriteIsStampedWithLocalTimeWithoutAZone) {

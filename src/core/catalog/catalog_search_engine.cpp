@@ -2,6 +2,7 @@
 
 #include "core/catalog/product_row.h"
 #include "core/catalog/search_key.h"
+#include "core/common/background_priority.h"
 #include "core/db/row_json.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -90,6 +91,32 @@ void forgetLog(void* log) {
     delete static_cast<std::shared_ptr<CatalogSearchEngine::TouchLog>*>(log);
 }
 
+// Holds one read transaction over a call's statements. Outside a transaction each statement
+// takes and drops the file's shared lock (fcntl calls and a stat each time): reading the 300
+// rows of an answer one by one spent three quarters of its time on that. Inside a transaction
+// its caller already holds, it does nothing.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(SQLite::Database& db)
+        : handle_(db.getHandle()), own_(sqlite3_get_autocommit(handle_) != 0) {
+        if (own_) {
+            db.exec("BEGIN");
+        }
+    }
+    ~ReadTransaction() {
+        if (own_ && sqlite3_get_autocommit(handle_) == 0) {
+            // Nothing was written: ending it either way only lets the snapshot go.
+            sqlite3_exec(handle_, "COMMIT", nullptr, nullptr, nullptr);
+        }
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    sqlite3* handle_;
+    bool own_;
+};
+
 void sortUnique(std::vector<std::string>& ids) {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -148,6 +175,7 @@ void CatalogSearchEngine::catchUp(SQLite::Database& db) noexcept {
             startBuild();
             return;
         }
+        const ReadTransaction read(db);
         takeChanges(db);
         takeFinishedBuild(db);
         if (index_ && !build_ && !building_ &&
@@ -179,6 +207,7 @@ void CatalogSearchEngine::startBuild() {
     // The thread's read begins after this point, so whatever it cannot see was touched after
     // now and is in the log: it is read again before the index is used.
     std::thread([build, file = databaseFile_] {
+        lowerThisThreadsPriority();
         std::unique_ptr<SearchIndex> index;
         try {
             SQLite::Database db(file, SQLite::OPEN_READONLY);
@@ -323,6 +352,7 @@ std::optional<std::vector<Product>> CatalogSearchEngine::search(SQLite::Database
                                                                 const std::string& text,
                                                                 const CatalogFilter& filter,
                                                                 int limit) {
+    const ReadTransaction read(db);
     auto found = hits(db, text, filter, limit);
     if (!found) {
         return std::nullopt;
@@ -337,6 +367,7 @@ std::optional<std::vector<SearchIndex::Hit>> CatalogSearchEngine::hits(SQLite::D
     if (!ready(db)) {
         return std::nullopt;
     }
+    const ReadTransaction read(db);
     return index_->search(searchKey(text), filter, limit, nameReader(db));
 }
 
@@ -346,6 +377,7 @@ std::optional<std::vector<Product>> CatalogSearchEngine::list(SQLite::Database& 
     if (!ready(db)) {
         return std::nullopt;
     }
+    const ReadTransaction read(db);
     return readHits(db, index_->list(filter, limit, nameReader(db)));
 }
 
@@ -354,6 +386,7 @@ std::optional<std::optional<Product>> CatalogSearchEngine::findByCode(
     if (!ready(db)) {
         return std::nullopt;
     }
+    const ReadTransaction read(db);
     SQLite::Statement select(db, "SELECT * FROM products WHERE rowid = ?");
     for (const std::string& code : codes) {
         if (code.empty()) {

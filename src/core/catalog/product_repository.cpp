@@ -240,13 +240,18 @@ QCoro::Task<std::vector<Product>> ProductRepository::favorites(std::optional<QSt
         branch = branchId->toStdString();
     }
     auto job = [branch](SQLite::Database& db) {
+        // CROSS JOIN keeps the few favorites as the outer loop, each product found by its key.
+        // Left to itself the planner (no statistics in the file) walks the whole catalog and
+        // looks each product up among the favorites: 0.4-0.7 s at a million products, every
+        // time the selling screen opens or a catalog download ends, with the worker held and
+        // a scan waiting behind it. Equal stamps: the later one first.
         std::string sql =
-            "SELECT p.* FROM products p JOIN favorites f ON f.product_id = p.id "
+            "SELECT p.* FROM favorites f CROSS JOIN products p ON p.id = f.product_id "
             "WHERE p.is_active = 1";
         if (branch) {
             sql += " AND (f.branch_id = ? OR f.branch_id IS NULL)";
         }
-        sql += " ORDER BY f.created_at DESC";
+        sql += " ORDER BY f.created_at DESC, f.rowid DESC";
         SQLite::Statement statement(db, sql);
         if (branch) {
             statement.bind(1, *branch);

@@ -147,7 +147,14 @@ std::unique_ptr<SearchIndex> SearchIndex::Builder::finish() {
     }
     index->entries_.reserve(staged_.size() + staged_.size() / 16 + 64);
     index->signatures_.reserve(index->entries_.capacity());
-    index->text_.reserve(text_.size());
+    // The stored names stay out of the index's text: it keeps the keys and ids, and room for a
+    // tail as long as the one that starts the next build.
+    std::size_t keyBytes = 0;
+    for (const Staged& staged : staged_) {
+        keyBytes += staged.nameKeyLength + staged.barcodeKeyLength + staged.skuKeyLength +
+                    staged.idLength;
+    }
+    index->text_.reserve(keyBytes + keyBytes / 16 + 4096);
     for (std::size_t i = 0; i < staged_.size(); ++i) {
         const Staged& staged = staged_[i];
         const std::string_view name = storedName(staged);
@@ -175,6 +182,13 @@ std::unique_ptr<SearchIndex> SearchIndex::Builder::finish() {
     staged_ = {};
     text_ = {};
     index->baseSize_ = index->entries_.size();
+    index->categorySlots_.resize(index->categories_.size());
+    for (std::size_t slot = 0; slot < index->baseSize_; ++slot) {
+        const std::uint32_t category = index->entries_[slot].category;
+        if (category != noCategory) {
+            index->categorySlots_[category].push_back(static_cast<std::uint32_t>(slot));
+        }
+    }
 
     const auto sortBy = [&index](std::vector<std::uint32_t>& slots, std::string_view Keys::*field) {
         slots.resize(index->baseSize_);
@@ -286,12 +300,13 @@ void SearchIndex::upsert(const Row& row) {
         if (keys.name == std::string_view(nameKey).substr(0, maxKeyLength) &&
             keys.barcode == std::string_view(barcodeKey).substr(0, maxKeyLength) &&
             keys.sku == std::string_view(skuKey).substr(0, maxKeyLength) &&
-            entry.nameHash == hashName(row.name)) {
-            // Same place in every order: change what the filters read, in place.
+            entry.nameHash == hashName(row.name) &&
+            entry.category == categoryIndex(row.categoryId)) {
+            // Same place in every order and in its category's slots: change what the filters
+            // read, in place.
             count(entry, -1);
             entry.rowid = row.rowid;
             entry.stock = row.stock;
-            entry.category = categoryIndex(row.categoryId);
             entry.flags = static_cast<std::uint8_t>((entry.flags & (live | sameNameAsPrevious)) |
                                                     (row.active ? active : 0) |
                                                     (row.tracked ? tracked : 0));
@@ -502,6 +517,12 @@ std::vector<SearchIndex::Hit> SearchIndex::bestOf(Buckets& buckets, std::size_t 
 // sorted key arrays hold all of them: when they fill the answer, no walk over the base is
 // needed. A text that starts the names of "s..." or "sa..." products would otherwise be walked
 // to from "a" on. Nothing (and no walk saved) when they do not fill it.
+//
+// Only the best `wanted` are kept (the worst on top of a heap). A member whose rank cannot be
+// better than the worst kept, and whose slot lies past the worst's run of equal names, cannot
+// take a place: it is passed over on its slot number alone, without reading its entry or keys.
+// For a short text whose members lie in the arrays roughly in name order, as most do, nearly
+// all of a hundred thousand members go that way.
 std::optional<std::vector<SearchIndex::Hit>> SearchIndex::prefixHits(
     const Query& query, const CatalogFilter& filter, std::uint32_t category,
     std::size_t wanted) const {
@@ -513,13 +534,36 @@ std::optional<std::vector<SearchIndex::Hit>> SearchIndex::prefixHits(
         return std::nullopt;
     }
     const std::string_view key = query.key;
-    Buckets buckets;
-    std::size_t found = 0;
+    struct Ranked {
+        int rank;
+        std::uint32_t run;
+        std::int64_t rowid;
+        bool operator<(const Ranked& other) const {
+            return std::tie(rank, run, rowid) < std::tie(other.rank, other.run, other.rowid);
+        }
+    };
+    std::vector<Ranked> best;  // a max-heap once it holds `wanted`
+    best.reserve(wanted + 1);
+    std::size_t worstRunEnd = 0;  // where the run of the worst kept ends
+    const auto runEnd = [this](std::size_t slot) {
+        ++slot;
+        while (slot < baseSize_ && (entries_[slot].flags & sameNameAsPrevious)) {
+            ++slot;
+        }
+        return slot;
+    };
     // A product is taken from the first array it stands in (barcode, SKU, name), so once.
-    const auto take = [&](const std::vector<std::uint32_t>& slots, Query::Field field) {
-        const auto [from, to] = query.members[field];
+    // `lowestRank` is the best rank a member of [from, to) can have there.
+    const auto take = [&](const std::vector<std::uint32_t>& slots, Query::Field field,
+                          std::size_t from, std::size_t to, int lowestRank) {
         for (std::size_t i = from; i < to; ++i) {
             const std::uint32_t slot = slots[i];
+            if (best.size() == wanted) {
+                const Ranked& worst = best.front();
+                if (lowestRank > worst.rank || (lowestRank == worst.rank && slot >= worstRunEnd)) {
+                    continue;
+                }
+            }
             const Keys keys = keysOf(slot);
             const bool barcodePrefix = startsWith(keys.barcode, key);
             const bool skuPrefix = startsWith(keys.sku, key);
@@ -530,19 +574,47 @@ std::optional<std::vector<SearchIndex::Hit>> SearchIndex::prefixHits(
             if (!passes(entry, filter, category)) {
                 continue;
             }
-            const int rank = prefixRank(key.size(), keys.barcode.size(), keys.sku.size(),
-                                        barcodePrefix, skuPrefix, startsWith(keys.name, key));
-            buckets[static_cast<std::size_t>(rank)].push_back({runStart(slot), entry.rowid});
-            ++found;
+            const Ranked candidate{prefixRank(key.size(), keys.barcode.size(), keys.sku.size(),
+                                              barcodePrefix, skuPrefix, startsWith(keys.name, key)),
+                                   runStart(slot), entry.rowid};
+            if (best.size() < wanted) {
+                best.push_back(candidate);
+                if (best.size() < wanted) {
+                    continue;
+                }
+                std::make_heap(best.begin(), best.end());
+            } else if (candidate < best.front()) {
+                std::pop_heap(best.begin(), best.end());
+                best.back() = candidate;
+                std::push_heap(best.begin(), best.end());
+            } else {
+                continue;
+            }
+            worstRunEnd = runEnd(best.front().run);
         }
     };
-    take(byBarcode_, Query::barcode);
-    take(bySku_, Query::sku);
-    take(byName_, Query::name);
-    if (found < wanted) {
+    const auto exact = [&query](Query::Count count) { return query.total[count]; };
+    const auto [barcodeFrom, barcodeTo] = query.members[Query::barcode];
+    const auto [skuFrom, skuTo] = query.members[Query::sku];
+    const auto [nameFrom, nameTo] = query.members[Query::name];
+    // Exact keys stand first in their range. A barcode that only starts with the text ranks 2,
+    // or 1 when its SKU is the text; a SKU that only starts with it ranks 3.
+    take(byBarcode_, Query::barcode, barcodeFrom, barcodeFrom + exact(Query::exactBarcode), 0);
+    take(byBarcode_, Query::barcode, barcodeFrom + exact(Query::exactBarcode), barcodeTo,
+         exact(Query::exactSku) > 0 ? 1 : 2);
+    take(bySku_, Query::sku, skuFrom, skuFrom + exact(Query::exactSku), 1);
+    take(bySku_, Query::sku, skuFrom + exact(Query::exactSku), skuTo, 3);
+    take(byName_, Query::name, nameFrom, nameTo, 4);
+    if (best.size() < wanted) {
         return std::nullopt;
     }
-    return bestOf(buckets, wanted);
+    std::sort(best.begin(), best.end());
+    std::vector<Hit> hits;
+    hits.reserve(best.size());
+    for (const Ranked& ranked : best) {
+        hits.push_back({ranked.rowid, ranked.rank});
+    }
+    return hits;
 }
 
 // Walks the base in name order, sorting matches into one bucket per rank; each bucket keeps the
@@ -582,9 +654,20 @@ std::vector<SearchIndex::Hit> SearchIndex::walkBase(const Query& query, const Ca
         return slot;
     };
 
+    // With a category, only that category's slots are walked (in the same order).
+    static const std::vector<std::uint32_t> none;
+    const std::vector<std::uint32_t>* only = nullptr;
+    if (filter.categoryId) {
+        only = category < categorySlots_.size() ? &categorySlots_[category] : &none;
+    }
+    const std::size_t count = only ? only->size() : baseSize_;
     bool done = settled();
-    std::size_t stopAt = done ? 0 : baseSize_;
-    for (std::size_t slot = 0; slot < stopAt; ++slot) {
+    std::size_t stopAt = done ? 0 : baseSize_;  // a slot
+    for (std::size_t at = 0; at < count; ++at) {
+        const std::size_t slot = only ? (*only)[at] : at;
+        if (slot >= stopAt) {
+            break;
+        }
         if (query.ranked) {
             // Only the signatures are read for the many products that cannot match (a prefix
             // match is a match too, so nothing to count is skipped).
@@ -738,6 +821,9 @@ std::size_t SearchIndex::memoryBytes() const {
                          idTable_.capacity()) *
                             sizeof(std::uint32_t) +
                         categoryActive_.capacity() * sizeof(std::int64_t);
+    for (const auto& slots : categorySlots_) {
+        bytes += sizeof(slots) + slots.capacity() * sizeof(std::uint32_t);
+    }
     for (const auto& name : tailNames_) {
         bytes += sizeof(name) + name.capacity();
     }

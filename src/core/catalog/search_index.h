@@ -33,8 +33,8 @@ struct CatalogFilter {
 //
 // Layout: a base of entries sorted by (name bytes, rowid), built in one go off the worker,
 // followed by a tail of entries added since (new products, changed names or codes). An entry
-// whose product changed its keys is marked dead and its successor goes to the tail; changes of
-// stock, category, flags or rowid are made in place. Once the tail grows long, the owner builds
+// whose product changed its keys or its category is marked dead and its successor goes to the
+// tail; changes of stock, flags or rowid are made in place. Once the tail grows long, the owner builds
 // a new base.
 class SearchIndex {
 public:
@@ -191,6 +191,9 @@ private:
     // Base slots sorted by barcode, SKU and name key: how many base entries start with a
     // prefix tells the search when it has seen every one of them.
     std::vector<std::uint32_t> byBarcode_, bySku_, byName_;
+    // Base slots of each category in order, for walks with a category. An entry whose category
+    // changes leaves the base for the tail, so these lists never miss a member.
+    std::vector<std::vector<std::uint32_t>> categorySlots_;
     std::vector<std::uint32_t> idTable_;
     std::size_t idUsed_ = 0;  // filled or removed cells
     std::vector<std::string> categories_;
