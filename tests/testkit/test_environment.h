@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/net/api_client.h"
 #include "core/providers/provider_container.h"
 #include "platform/store/memory_secure_store.h"
 #include "testkit/fake_clock.h"
@@ -31,6 +32,13 @@ struct TestEnvironment {
         env.makeInstallerLauncher = [launcher = launcher] { return launcher; };
         env.updatePublicKey = updatePublicKey;
         return env;
+    }
+
+    // Sends the client to `baseUrl` (a loopback server of the test), as a cashier who typed it
+    // into the settings would.
+    void useServer(const QString& baseUrl) const {
+        store->put(QString::fromLatin1(ApiClient::baseUrlKey), baseUrl);
+        store->put(QString::fromLatin1(ApiClient::baseUrlMigratedKey), QStringLiteral("1"));
     }
 
     std::unique_ptr<ProviderContainer> makeContainer() const {

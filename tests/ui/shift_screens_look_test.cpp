@@ -1,13 +1,13 @@
 // Pictures of the shift screens and the settings page for people to judge: both themes of the
 // standard looks, Uzbek Latin and Russian, at the till sizes. Written to build/screens/.
-#include "core/auth/auth_controller.h"
 #include "core/auth/auth_providers.h"
-#include "core/net/api_client.h"
 #include "core/shift/shift_report.h"
 #include "testkit/await.h"
 #include "testkit/scripted_server.h"
+#include "testkit/signed_in_cashier.h"
 #include "testkit/test_environment.h"
 #include "testkit/ui/screenshot.h"
+#include "testkit/ui/test_window.h"
 #include "ui/kit/dialog_providers.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/shell/pages.h"
@@ -31,16 +31,6 @@ using testkit::ScriptedReply;
 using testkit::ScriptedServer;
 using testkit::waitUntil;
 using json = nlohmann::ordered_json;
-
-class SignedIn : public AuthController {
-public:
-    void signIn() {
-        AuthState next = state().copyWith(AuthStatus::loggedIn);
-        next.session = PosSession{"u1", "Dilnoza Karimova", "1001", "b1",
-                                  QStringLiteral("Chilonzor filiali"), "t1", "Kassa 2"};
-        setState(next);
-    }
-};
 
 // A shift of a busy morning: sales in every way of paying, two refunds.
 ShiftReport morningShift(bool closed) {
@@ -71,15 +61,11 @@ ShiftReport morningShift(bool closed) {
 class ShiftScreensLookTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        env.store->put(QString::fromLatin1(ApiClient::baseUrlKey), server.url("/api/v1"));
+        env.useServer(server.url("/api/v1"));
         container = env.makeContainer();
         container->overrideWith(authProvider, auth);
-        auth->signIn();
-        window = std::make_unique<QWidget>();
-        window->setObjectName(QStringLiteral("window"));
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        window->resize(1024, 768);
+        auth->signIn(testkit::SignedInCashier::cashier(QStringLiteral("1001"), QStringLiteral("Chilonzor filiali")));
+        window = testkit::makeTestWindow();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -101,7 +87,7 @@ protected:
     ScriptedServer server;
     testkit::TestEnvironment env;
     std::unique_ptr<ProviderContainer> container;
-    std::shared_ptr<SignedIn> auth = std::make_shared<SignedIn>();
+    std::shared_ptr<testkit::SignedInCashier> auth = std::make_shared<testkit::SignedInCashier>();
     std::unique_ptr<QWidget> window;
 };
 

@@ -1,11 +1,10 @@
-#include "core/auth/auth_controller.h"
 #include "core/auth/auth_providers.h"
-#include "core/net/api_client.h"
 #include "core/shift/shift_providers.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme_def.h"
 #include "testkit/await.h"
 #include "testkit/scripted_server.h"
+#include "testkit/signed_in_cashier.h"
 #include "testkit/test_environment.h"
 #include "testkit/ui/snacks.h"
 #include "ui/kit/app_snack.h"
@@ -36,16 +35,6 @@ using json = nlohmann::ordered_json;
 
 QString nb(const char* text) { return QString::fromUtf8(text); }
 
-// Signs a cashier in without a server, the way the real controller's steps end.
-class ScriptedAuth : public AuthController {
-public:
-    void signIn() {
-        AuthState next = state().copyWith(AuthStatus::loggedIn);
-        next.session = PosSession{"u1", "Dilnoza", "1001", "b1", QStringLiteral("Chilonzor"), "t1", "Kassa 2"};
-        setState(next);
-    }
-};
-
 QString roleOf(const QWidget* widget) { return widget->property("appRole").toString(); }
 
 using testkit::shownSnack;
@@ -55,10 +44,12 @@ protected:
     void SetUp() override {
         AppColors::apply(themeById(QStringLiteral("emerald")));
         AppTheme::apply(*qApp);
-        env.store->put(QString::fromLatin1(ApiClient::baseUrlKey), server.url("/api/v1"));
+        env.useServer(server.url("/api/v1"));
         container = env.makeContainer();
         container->overrideWith(authProvider, auth);
-        auth->signIn();
+        PosSession session = testkit::SignedInCashier::cashier(QStringLiteral("1001"));
+        session.userName = QStringLiteral("Dilnoza");
+        auth->signIn(session);
         window = std::make_unique<QWidget>();
         window->resize(1024, 768);
         new QVBoxLayout(window.get());
@@ -80,7 +71,7 @@ protected:
     ScriptedServer server;
     testkit::TestEnvironment env;
     std::unique_ptr<ProviderContainer> container;
-    std::shared_ptr<ScriptedAuth> auth = std::make_shared<ScriptedAuth>();
+    std::shared_ptr<testkit::SignedInCashier> auth = std::make_shared<testkit::SignedInCashier>();
     std::unique_ptr<QWidget> window;
 };
 

@@ -3,7 +3,6 @@
 // cashier "u1" (login code "K001") of branch "b1" at terminal "t1", with the scripted loopback
 // server as the back office (pushes refused with 503 unless a test answers them).
 
-#include "core/auth/auth_controller.h"
 #include "core/auth/auth_providers.h"
 #include "core/customers/customer_providers.h"
 #include "core/net/api_client.h"
@@ -13,9 +12,11 @@
 #include "testkit/await.h"
 #include "testkit/db_rows.h"
 #include "testkit/scripted_server.h"
+#include "testkit/signed_in_cashier.h"
 #include "testkit/test_environment.h"
 #include "testkit/ui/screenshot.h"
 #include "testkit/ui/snacks.h"
+#include "testkit/ui/test_window.h"
 #include "ui/kit/dialog_providers.h"
 
 #include <gtest/gtest.h>
@@ -28,16 +29,6 @@
 #include <vector>
 
 namespace savdix::testkit {
-
-class RecordsCashier : public AuthController {
-public:
-    void signIn(const QString& userId = QStringLiteral("u1"), const QString& code = QStringLiteral("K001")) {
-        AuthState next = state().copyWith(AuthStatus::loggedIn);
-        next.session = PosSession{userId, "Dilnoza Karimova", code, "b1", QStringLiteral("Chilonzor filiali"),
-                                  "t1", "Kassa 2"};
-        setState(next);
-    }
-};
 
 // One line of a sale to build: product, quantity, unit price.
 struct LineSpec {
@@ -53,19 +44,14 @@ protected:
 
     void SetUp() override {
         resetLook();
-        env.store->put(QString::fromLatin1(ApiClient::baseUrlKey), server.url("/api/v1"));
-        env.store->put(QString::fromLatin1(ApiClient::baseUrlMigratedKey), QStringLiteral("1"));
+        env.useServer(server.url("/api/v1"));
         server.on("GET", "/api/v1/customers", ScriptedReply::json({{"data", json::array()}}));
         server.on("GET", "/api/v1/shifts/current", ScriptedReply::json({{"shift", nullptr}}));
         server.on("POST", "/api/v1/sync/push", ScriptedReply::json({{"message", "down"}}, 503));
         container = env.makeContainer();
         container->overrideWith(authProvider, auth);
-        auth->signIn();
-        window = std::make_unique<QWidget>();
-        window->setObjectName(QStringLiteral("window"));
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        window->resize(1024, 768);
+        auth->signIn(SignedInCashier::cashier(QStringLiteral("K001"), QStringLiteral("Chilonzor filiali")));
+        window = makeTestWindow();
     }
     void TearDown() override {
         window.reset();
@@ -172,7 +158,7 @@ protected:
     ScriptedServer server;
     TestEnvironment env;
     std::unique_ptr<ProviderContainer> container;
-    std::shared_ptr<RecordsCashier> auth = std::make_shared<RecordsCashier>();
+    std::shared_ptr<SignedInCashier> auth = std::make_shared<SignedInCashier>();
     std::unique_ptr<QWidget> window;
 };
 

@@ -3,7 +3,6 @@
 // folders, the loopback server as the back office (its push refuses, so nothing is acknowledged
 // behind a test's back), and a window for the sheets to open in.
 
-#include "core/auth/auth_controller.h"
 #include "core/auth/auth_providers.h"
 #include "core/models/product.h"
 #include "core/net/api_client.h"
@@ -14,8 +13,10 @@
 #include "core/theme/app_theme_def.h"
 #include "testkit/await.h"
 #include "testkit/scripted_server.h"
+#include "testkit/signed_in_cashier.h"
 #include "testkit/test_environment.h"
 #include "testkit/ui/screenshot.h"
+#include "testkit/ui/test_window.h"
 #include "ui/kit/dialog_providers.h"
 #include "ui/kit/dialog_service.h"
 
@@ -33,38 +34,16 @@
 
 namespace savdix::testkit {
 
-// The cashier of the sheets' tests; the screens read only the session.
-class PayAuth final : public AuthController {
-public:
-    static PosSession cashier() {
-        return PosSession{QStringLiteral("u1"),     QStringLiteral("Dilnoza Karimova"),
-                          QStringLiteral("K001"),   QStringLiteral("b1"),
-                          QStringLiteral("Chilonzor"), QStringLiteral("t1"),
-                          QStringLiteral("Kassa 2")};
-    }
-    void signIn(PosSession session = cashier()) {
-        AuthState next = state().copyWith(AuthStatus::loggedIn);
-        next.session = std::move(session);
-        setState(next);
-    }
-    void signOut() { setState(AuthState{}); }
-};
-
 class PayTest : public ::testing::Test {
 public:  // table cases drive the sheets through the fixture
     PayTest() {
         resetLook();
-        env.store->put(QString::fromLatin1(ApiClient::baseUrlKey), server.url("/api/v1"));
-        env.store->put(QString::fromLatin1(ApiClient::baseUrlMigratedKey), QStringLiteral("1"));
+        env.useServer(server.url("/api/v1"));
         server.on("POST", "/api/v1/sync/push", ScriptedReply::json({{"message", "down"}}, 503));
         container = env.makeContainer();
         container->overrideWith(authProvider, auth);
         auth->signIn();
-        window = std::make_unique<QWidget>();
-        window->setObjectName(QStringLiteral("window"));
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        window->resize(1024, 768);
+        window = makeTestWindow();
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         QApplication::setActiveWindow(window.get());
@@ -120,7 +99,7 @@ public:  // table cases drive the sheets through the fixture
     TestEnvironment env;
     ScriptedServer server;
     std::unique_ptr<ProviderContainer> container;
-    std::shared_ptr<PayAuth> auth = std::make_shared<PayAuth>();
+    std::shared_ptr<SignedInCashier> auth = std::make_shared<SignedInCashier>();
     std::unique_ptr<QWidget> window;
 };
 

@@ -149,7 +149,7 @@ TEST_F(ReceiptSheetTest, TheScreenAndThePaperNameEachPayment) {
 }
 
 TEST_F(ReceiptSheetTest, WithoutABranchTheShopIsCalledDokon) {
-    PosSession session = testkit::PayAuth::cashier();
+    PosSession session = testkit::SignedInCashier::cashier();
     session.branchName.reset();
     auth->signIn(session);
     show(saleOf({item("Non", 1, 4000)}, {payment("cash", 4000, 5000)}), false);

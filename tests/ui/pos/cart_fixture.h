@@ -20,19 +20,8 @@
 
 namespace savdix::testkit {
 
-// The cashier of the cart's tests, who can also sign out.
-class CartCashier : public SignedInCashier {
-public:
-    void signOut() { setState(AuthState{}); }
-};
-
 class CartTest : public PosScreenTest {
 protected:
-    void SetUp() override {
-        cashier = std::make_shared<CartCashier>();
-        auth = cashier;
-        PosScreenTest::SetUp();
-    }
 
     DialogService& dialogs() const { return *container->read(dialogServiceProvider); }
     ModalOverlay* modal() const { return DialogService::topModal(window.get()); }
@@ -99,7 +88,6 @@ protected:
         return await(container->read(parkRepoProvider)->all(QStringLiteral("u1")));
     }
 
-    std::shared_ptr<CartCashier> cashier;
 };
 
 }  // namespace savdix::testkit

@@ -114,7 +114,7 @@ TEST_F(CartPanelTest, CheckoutWantsLinesAndASignedInCashier) {
     EXPECT_TRUE(checkoutButton()->isActive());
     EXPECT_TRUE(checkoutButton()->text().startsWith(QStringLiteral("To\u02BBlash")));
 
-    cashier->signOut();  // signed out: the cart empties and stays unpayable
+    auth->signOut();  // signed out: the cart empties and stays unpayable
     QApplication::processEvents();
     ASSERT_TRUE(cart()->addProduct(testkit::smallShop()[0], 1));
     QApplication::processEvents();

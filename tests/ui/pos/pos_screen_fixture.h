@@ -2,13 +2,13 @@
 // The selling screen on a real database in a temporary folder, signed in as a cashier of
 // branch "b1", in a window of its own.
 
-#include "core/auth/auth_controller.h"
 #include "core/auth/auth_providers.h"
 #include "core/pos/cart_controller.h"
 #include "core/pos/pos_providers.h"
 #include "core/providers/app_providers.h"
 #include "support/catalog_generator.h"
 #include "testkit/await.h"
+#include "testkit/signed_in_cashier.h"
 #include "testkit/test_environment.h"
 #include "testkit/ui/screenshot.h"
 #include "testkit/ui/snacks.h"
@@ -27,16 +27,6 @@
 #include <vector>
 
 namespace savdix::testkit {
-
-class SignedInCashier : public AuthController {
-public:
-    void signIn() {
-        AuthState next = state().copyWith(AuthStatus::loggedIn);
-        next.session = PosSession{"u1", "Dilnoza Karimova", "1001", "b1",
-                                  QStringLiteral("Chilonzor filiali"), "t1", "Kassa 2"};
-        setState(next);
-    }
-};
 
 inline Product shopProduct(const QString& id, const QString& name, std::optional<QString> barcode,
                            std::optional<QString> sku, double price, double stock,
@@ -76,7 +66,7 @@ protected:
         resetLook();
         container = env.makeContainer();
         container->overrideWith(authProvider, auth);
-        auth->signIn();
+        auth->signIn(SignedInCashier::cashier(QStringLiteral("1001"), QStringLiteral("Chilonzor filiali")));
         writeProducts(smallShop());
     }
 
