@@ -139,13 +139,7 @@ protected:
             << "could not write to " << screensOut.toStdString();
     }
 
-    // Lets posted events, zero timers and quick loopback answers run.
-    static void settle(int rounds = 5) {
-        for (int i = 0; i < rounds; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-    }
+    static void settle(int rounds = 5) { testkit::settle(rounds); }
 
     template <typename Condition>
     static bool eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(15)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QEventLoop>
 #include <QTimer>
@@ -96,6 +97,14 @@ bool waitUntil(Condition condition, std::chrono::milliseconds limit = std::chron
     deadline.start(limit);
     loop.exec();
     return condition();
+}
+
+// Lets posted events, zero timers and quick loopback answers run.
+inline void settle(int rounds = 5) {
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 }
 
 }  // namespace savdix::testkit

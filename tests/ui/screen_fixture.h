@@ -66,13 +66,7 @@ protected:
         settle();
     }
 
-    // Lets posted events, zero timers and quick loopback answers run.
-    static void settle(int rounds = 5) {
-        for (int i = 0; i < rounds; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-    }
+    static void settle(int rounds = 5) { testkit::settle(rounds); }
 
     void signIn() {
         const auto auth = container->read(authProvider);

@@ -68,12 +68,7 @@ protected:
         settle();
         return screen;
     }
-    static void settle(int rounds = 5) {
-        for (int i = 0; i < rounds; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-    }
+    static void settle(int rounds = 5) { testkit::settle(rounds); }
 
     AppDatabase& db() { return *container->read(dbProvider); }
     DialogService& dialogs() { return *container->read(dialogServiceProvider); }

@@ -80,13 +80,7 @@ public:  // table cases drive the sheets through the fixture
         ASSERT_TRUE(container->read(cartProvider)->addProduct(p, quantity));
     }
 
-    // Lets posted events, zero timers and quick loopback answers run.
-    static void settle(int rounds = 5) {
-        for (int i = 0; i < rounds; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-    }
+    static void settle(int rounds = 5) { testkit::settle(rounds); }
 
     DialogService& dialogs() { return *container->read(dialogServiceProvider); }
     ModalOverlay* modal() const { return DialogService::topModal(window.get()); }

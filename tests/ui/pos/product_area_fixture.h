@@ -37,12 +37,7 @@ protected:
         settle();
     }
 
-    static void settle(int rounds = 5) {
-        for (int i = 0; i < rounds; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-    }
+    static void settle(int rounds = 5) { testkit::settle(rounds); }
 
     static Product product(const QString& id, const QString& name, double price, double stock = 10,
                            bool tracked = true) {
