@@ -15,6 +15,7 @@
 #include "ui/kit/dialog_providers.h"
 #include "ui/kit/painted_icons.h"
 #include "ui/kit/progress_spinner.h"
+#include "ui/kit/scroll_styles.h"
 #include "ui/kit/qt_colors.h"
 #include "ui/kit/style_roles.h"
 #include "ui/pay/receipt_sheet.h"
@@ -194,13 +195,7 @@ void SaleDetailScreen::retranslate() {
     spinner_->setColor(qColor(c.brand));
     loadError_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(dangerText(c).name()));
     reprint_->setIcon(glyphIcon(Glyph::printer, qColor(c.ink)));
-    scroll_->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-                       "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 0; }"
-                       "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-            .arg(cssColor(c.muted)));
+    scroll_->setStyleSheet(transparentScrollAreaStyle());
     if (!loading_) {
         build();
     }

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "ui/kit/progress_spinner.h"
+#include "ui/kit/scroll_styles.h"
 #include "ui/kit/qt_colors.h"
 
 #include <QEvent>
@@ -87,13 +88,8 @@ void ListArea::restyle() {
         messageIcon_->clear();
         messageIcon_->hide();
     }
-    list_->setStyleSheet(
-        QStringLiteral("QListView { background: transparent; border: none; outline: none; }"
-                       "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 0; }"
-                       "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-            .arg(cssColor(c.muted)));
+    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; outline: none; }") +
+                         thinScrollBarRules());
 }
 
 }  // namespace savdix

@@ -4,6 +4,7 @@
 #include "core/theme/app_colors.h"
 #include "ui/kit/painted_icons.h"
 #include "ui/kit/qt_colors.h"
+#include "ui/kit/scroll_styles.h"
 #include "ui/kit/style_roles.h"
 
 #include <QAbstractButton>
@@ -193,14 +194,7 @@ ModalOverlay::ModalOverlay(QWidget* window, ModalKind kind, ModalOptions options
     scroll_->setWidgetResizable(true);
     scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const AppColors& colors = AppColors::current();
-    scroll_->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-                       "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 0; }"
-                       "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-            .arg(qColor(colors.muted).name()));
+    scroll_->setStyleSheet(transparentScrollAreaStyle());
     panelLayout_->addWidget(scroll_, 1);
 
     animation_ = new QVariantAnimation(this);

@@ -4,6 +4,7 @@
 #include "core/models/product.h"
 #include "core/theme/app_colors.h"
 #include "ui/kit/qt_colors.h"
+#include "ui/kit/scroll_styles.h"
 #include "ui/pos/product_image_loader.h"
 
 #include <QListView>
@@ -107,13 +108,7 @@ qreal paintWrapped(QPainter* painter, const QRectF& box, const QString& text, co
 }
 
 QString scrollingListStyle() {
-    const AppColors& c = AppColors::current();
-    return QStringLiteral("QListView { background: transparent; border: none; }"
-                          "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 0; }"
-                          "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
-                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-        .arg(cssColor(c.muted));
+    return QStringLiteral("QListView { background: transparent; border: none; }") + thinScrollBarRules();
 }
 
 QListView* newPaintedList(QWidget* parent, const QString& objectName, QAbstractItemModel* model,
