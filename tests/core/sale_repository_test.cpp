@@ -1,6 +1,7 @@
 #include "core/common/errors.h"
 #include "core/pos/sale_repository.h"
 #include "selling_fixture.h"
+#include "testkit/sale_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -43,21 +44,12 @@ SalePayment paymentOf(const QString& saleId, const QString& id, const QString& m
 
 Sale saleOf(const QString& id, std::vector<SaleItem> items, std::vector<SalePayment> payments,
             const QString& soldAt = QStringLiteral("2026-03-14T09:30:00.000Z")) {
-    Sale sale;
+    Sale sale = testkit::saleOf(std::move(items), std::move(payments), soldAt);
     sale.id = id;
     sale.branchId = QStringLiteral("b-1");
     sale.terminalId = QStringLiteral("t-1");
     sale.cashierId = QStringLiteral("u-1");
     sale.cashierCode = QStringLiteral("1001");
-    sale.soldAt = soldAt;
-    for (const auto& item : items) {
-        sale.subtotal += item.unitPrice * item.quantity;
-        sale.discountTotal += item.discount;
-        sale.vatTotal += item.vatAmount;
-        sale.total += item.lineTotal;
-    }
-    sale.items = std::move(items);
-    sale.payments = std::move(payments);
     return sale;
 }
 
