@@ -19,6 +19,7 @@
 #include "platform/store/memory_secure_store.h"
 #include "support/cached_catalog.h"
 #include "support/catalog_generator.h"
+#include "support/latency.h"
 #include "support/run_task.h"
 #include "support/ui_stall_meter.h"
 #include "ui/kit/app_theme.h"
@@ -42,6 +43,7 @@
 namespace {
 
 using namespace savdix;
+using bench::percentile;
 using bench::runTask;
 
 class BenchCashier : public AuthController {
@@ -77,11 +79,6 @@ void typeKey(int key, const QString& text) {
 }
 
 void typeChar(QChar c) { typeKey(c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A + (c.toLower().unicode() - 'a'), c); }
-
-double percentile(std::vector<double> values, double q) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(q * static_cast<double>(values.size())))];
-}
 
 // A till with the screen shown on the cached catalog, with or without the search engine.
 struct Till {

@@ -42,6 +42,7 @@ using savdix::AppDatabase;
 using savdix::CatalogSearchEngine;
 using savdix::ProductRepository;
 using savdix::bench::CatalogGenerator;
+using savdix::bench::percentile;
 using savdix::bench::runTask;
 
 constexpr std::uint64_t catalogSeed = savdix::bench::cachedCatalogSeed;
@@ -126,15 +127,6 @@ Catalog& catalog(std::size_t size) {
     startEngine(entry);
     entry.indexed = std::make_unique<ProductRepository>(entry.db, clock, entry.engine);
     return open.emplace(size, std::move(entry)).first->second;
-}
-
-double percentile(std::vector<double> values, double q) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1,
-                           static_cast<std::size_t>(q * static_cast<double>(values.size())))];
 }
 
 template <typename Call>
