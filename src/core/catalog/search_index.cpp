@@ -524,8 +524,8 @@ std::vector<SearchIndex::Hit> SearchIndex::bestOf(Buckets& buckets, std::size_t 
 // For a short text whose members lie in the arrays roughly in name order, as most do, nearly
 // all of a hundred thousand members go that way.
 std::optional<std::vector<SearchIndex::Hit>> SearchIndex::prefixHits(
-    const Query& query, const CatalogFilter& filter, std::uint32_t category,
-    std::size_t wanted) const {
+    const Query& query, const CatalogFilter& filter, std::uint32_t category, std::size_t wanted,
+    std::optional<Buckets>& all) const {
     std::size_t members = 0;
     for (const auto& [from, to] : query.members) {
         members += to - from;
@@ -606,6 +606,11 @@ std::optional<std::vector<SearchIndex::Hit>> SearchIndex::prefixHits(
     take(bySku_, Query::sku, skuFrom + exact(Query::exactSku), skuTo, 3);
     take(byName_, Query::name, nameFrom, nameTo, 4);
     if (best.size() < wanted) {
+        // Nothing was passed over (only a full heap passes members over): these are all.
+        all.emplace();
+        for (const Ranked& ranked : best) {
+            (*all)[static_cast<std::size_t>(ranked.rank)].push_back({ranked.run, ranked.rowid});
+        }
         return std::nullopt;
     }
     std::sort(best.begin(), best.end());
@@ -625,12 +630,19 @@ std::optional<std::vector<SearchIndex::Hit>> SearchIndex::prefixHits(
 // knows when it has met them all. Ties of name are settled by rowid, so a run of equal names
 // is always walked to its end.
 std::vector<SearchIndex::Hit> SearchIndex::walkBase(const Query& query, const CatalogFilter& filter,
-                                                    std::uint32_t category,
-                                                    std::size_t wanted) const {
+                                                    std::uint32_t category, std::size_t wanted,
+                                                    std::optional<Buckets> prefixMembers) const {
     const std::string_view key = query.key;
 
-    Buckets buckets;
+    // With the prefix members known, ranks 0 to 4 are complete before the walk, which then only
+    // looks for the rest: a category walk can stop as soon as those fill the answer instead of
+    // going on to meet every prefix member of every category.
+    const bool prefixesKnown = prefixMembers.has_value();
+    Buckets buckets = prefixesKnown ? std::move(*prefixMembers) : Buckets{};
     std::array<std::size_t, Query::counts> seen{};
+    if (prefixesKnown) {
+        seen = query.total;
+    }
     const auto settled = [&] {
         std::size_t taken = 0;
         for (std::size_t rank = 0; rank < buckets.size(); ++rank) {
@@ -687,20 +699,22 @@ std::vector<SearchIndex::Hit> SearchIndex::walkBase(const Query& query, const Ca
             barcodePrefix = startsWith(keys.barcode, key);
             skuPrefix = startsWith(keys.sku, key);
             namePrefix = startsWith(keys.name, key);
-            if (barcodePrefix) {
-                ++seen[Query::barcodePrefix];
-                seen[Query::exactBarcode] += keys.barcode.size() == key.size();
+            if (!prefixesKnown) {
+                if (barcodePrefix) {
+                    ++seen[Query::barcodePrefix];
+                    seen[Query::exactBarcode] += keys.barcode.size() == key.size();
+                }
+                if (skuPrefix) {
+                    ++seen[Query::skuPrefix];
+                    seen[Query::exactSku] += keys.sku.size() == key.size();
+                }
+                seen[Query::namePrefix] += namePrefix;
             }
-            if (skuPrefix) {
-                ++seen[Query::skuPrefix];
-                seen[Query::exactSku] += keys.sku.size() == key.size();
-            }
-            seen[Query::namePrefix] += namePrefix;
             counted = barcodePrefix || skuPrefix || namePrefix;
         }
         if (passes(entry, filter, category)) {
             const int rank = rankFor(query, slot, keys, barcodePrefix, skuPrefix, namePrefix);
-            if (rank >= 0) {
+            if (rank >= 0 && (!prefixesKnown || rank == 5)) {
                 auto& bucket = buckets[static_cast<std::size_t>(rank)];
                 const std::uint32_t run = runStart(slot);
                 if (bucket.size() < wanted || bucket.back().run == run) {
@@ -737,11 +751,13 @@ std::vector<SearchIndex::Hit> SearchIndex::run(const Query& query, const Catalog
     const auto wanted = static_cast<std::size_t>(limit);
     const std::string_view key = query.key;
     std::optional<std::vector<Hit>> fromPrefixes;
+    std::optional<Buckets> prefixMembers;
     if (query.ranked) {
-        fromPrefixes = prefixHits(query, filter, category, wanted);
+        fromPrefixes = prefixHits(query, filter, category, wanted, prefixMembers);
     }
-    std::vector<Hit> hits =
-        fromPrefixes ? std::move(*fromPrefixes) : walkBase(query, filter, category, wanted);
+    std::vector<Hit> hits = fromPrefixes ? std::move(*fromPrefixes)
+                                         : walkBase(query, filter, category, wanted,
+                                                    std::move(prefixMembers));
 
     // The tail is short: every entry of it is looked at, then merged with the base's best.
     struct Named {

@@ -172,10 +172,15 @@ private:
     int rankFor(const Query& query, std::size_t slot, const Keys& keys, bool barcodePrefix,
                 bool skuPrefix, bool namePrefix) const;
     static std::vector<Hit> bestOf(Buckets& buckets, std::size_t wanted);
+    // Absent when the prefix members do not fill the answer; then, if every member was
+    // looked at, `all` holds each of them that passes the filter, by rank.
     std::optional<std::vector<Hit>> prefixHits(const Query& query, const CatalogFilter& filter,
-                                               std::uint32_t category, std::size_t wanted) const;
+                                               std::uint32_t category, std::size_t wanted,
+                                               std::optional<Buckets>& all) const;
+    // `prefixMembers`: every base match of ranks 0 to 4, known beforehand (from prefixHits).
     std::vector<Hit> walkBase(const Query& query, const CatalogFilter& filter,
-                              std::uint32_t category, std::size_t wanted) const;
+                              std::uint32_t category, std::size_t wanted,
+                              std::optional<Buckets> prefixMembers) const;
 
     // Slots by id: open addressing over a power-of-two table; 0 is empty, ~0 a removed slot.
     std::optional<std::size_t> find(std::string_view id) const;
