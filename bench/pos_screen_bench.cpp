@@ -19,6 +19,7 @@
 #include "platform/store/memory_secure_store.h"
 #include "support/cached_catalog.h"
 #include "support/catalog_generator.h"
+#include "support/offscreen_app.h"
 #include "support/latency.h"
 #include "support/run_task.h"
 #include "support/ui_stall_meter.h"
@@ -221,11 +222,7 @@ void typingStall(benchmark::State& state, bool withEngine) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int appArgc = 1;
-    static char name[] = "savdix-bench";
-    static char* appArgv[] = {name, nullptr};
-    QApplication app(appArgc, appArgv);
+    QApplication& app = bench::offscreenApplication();
     AppTheme::apply(app);
     for (const bool engine : {false, true}) {
         const char* path = engine ? "engine" : "sql";

@@ -33,6 +33,7 @@
 #include "platform/store/memory_secure_store.h"
 #include "savdix/build_config.h"
 #include "support/latency.h"
+#include "support/offscreen_app.h"
 #include "support/process_memory.h"
 #include "support/run_task.h"
 #include "ui/kit/first_paint.h"
@@ -433,11 +434,7 @@ void signInToCashier(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int appArgc = 1;
-    static char name[] = "savdix-bench";
-    static char* appArgv[] = {name, nullptr};
-    QApplication app(appArgc, appArgv);
+    bench::offscreenApplication();
     benchmark::RegisterBenchmark("first_frame/process", firstFrameOfProcess)
         ->Iterations(20)
         ->UseManualTime()
